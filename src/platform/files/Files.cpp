@@ -1,0 +1,173 @@
+#include "platform/files/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace crisp {
+namespace {
+
+struct Folders {
+    std::string data, config, state;
+    bool configured = false;
+};
+Folders& folders() {
+    static Folders f;
+    return f;
+}
+
+std::string WithSeparator(std::string path) {
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+std::string XdgFolder(const char* variable, const char* fallback) {
+    const char* value = std::getenv(variable);
+    if (value && *value == '/') return WithSeparator(value) + "crisp/";
+    const char* home = std::getenv("HOME");
+    std::string base = home && *home ? home : "/tmp";
+    return WithSeparator(base) + fallback + "crisp/";
+}
+
+const std::string& Ensure(std::string& path) {
+    if (!folders().configured) UserFolders::Configure();
+    Files::MakeFolders(path);
+    return path;
+}
+
+bool SyncFolderOf(const std::string& path) {
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+void UserFolders::Configure(const std::string& userDir) {
+    Folders& f = folders();
+    std::string dir = userDir;
+    if (dir.empty()) {
+        const char* env = std::getenv(ENV_USER_DIR);
+        if (env && *env) dir = env;
+    }
+    if (!dir.empty()) {
+        dir = WithSeparator(std::filesystem::absolute(dir).lexically_normal().string());
+        f.data = f.config = f.state = dir;
+    } else {
+        f.data = XdgFolder("XDG_DATA_HOME", ".local/share/");
+        f.config = XdgFolder("XDG_CONFIG_HOME", ".config/");
+        f.state = XdgFolder("XDG_STATE_HOME", ".local/state/");
+    }
+    f.configured = true;
+}
+
+const std::string& UserFolders::DataPath() { return Ensure(folders().data); }
+const std::string& UserFolders::ConfigPath() { return Ensure(folders().config); }
+const std::string& UserFolders::StatePath() { return Ensure(folders().state); }
+
+bool Files::Exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<Bytes> Files::Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+bool Files::WriteAtomic(const std::string& path, const Bytes& bytes, std::string* error) {
+    auto fail = [&](const char* what) {
+        if (error) *error = std::string(what) + ": " + std::strerror(errno);
+        return false;
+    };
+    std::string temp = path + ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot create the temporary file");
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int saved = errno;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            errno = saved;
+            return fail("cannot write the temporary file");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        int saved = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        errno = saved;
+        return fail("cannot flush the temporary file");
+    }
+    if (::close(fd) != 0) {
+        ::unlink(temp.c_str());
+        return fail("cannot close the temporary file");
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        int saved = errno;
+        ::unlink(temp.c_str());
+        errno = saved;
+        return fail("cannot replace the file");
+    }
+    SyncFolderOf(path);
+    return true;
+}
+
+bool Files::Rename(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    SyncFolderOf(to);
+    return true;
+}
+
+bool Files::Copy(const std::string& from, const std::string& to) {
+    auto bytes = Read(from);
+    return bytes && WriteAtomic(to, *bytes);
+}
+
+bool Files::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool Files::MakeFolders(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return !ec;
+}
+
+std::string Files::FreeNameBeside(const std::string& path, const std::string& tag) {
+    for (int n = 1;; ++n) {
+        std::string candidate = path + "." + tag + "-" + std::to_string(n);
+        struct stat st;
+        if (::lstat(candidate.c_str(), &st) != 0) return candidate;
+    }
+}
+
+std::string Files::MakeTempFolder(const std::string& prefix) {
+    std::string base = std::filesystem::temp_directory_path().string() + "/" + prefix + "XXXXXX";
+    std::vector<char> buffer(base.begin(), base.end());
+    buffer.push_back('\0');
+    if (!::mkdtemp(buffer.data())) return {};
+    return WithSeparator(buffer.data());
+}
+
+void Files::RemoveTree(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
+}  // namespace crisp

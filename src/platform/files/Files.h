@@ -1,0 +1,46 @@
+#pragma once
+// Files and the per-user folders. All paths are plain strings; folder paths end in '/'.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace crisp {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Where the player's data, preferences and log live. By default the XDG folders
+// ($XDG_DATA_HOME/crisp/, $XDG_CONFIG_HOME/crisp/, $XDG_STATE_HOME/crisp/); one user folder
+// (the --userdir flag or CRISP_USER_DIR) puts all three in it.
+class UserFolders {
+public:
+    static constexpr const char* ENV_USER_DIR = "CRISP_USER_DIR";
+
+    // Chooses the folders: `userDir` if not empty, else $CRISP_USER_DIR, else XDG.
+    static void Configure(const std::string& userDir = {});
+
+    // Each is created on first use and ends in a separator.
+    static const std::string& DataPath();    // persistent data folder
+    static const std::string& ConfigPath();  // preference store
+    static const std::string& StatePath();   // log
+};
+
+class Files {
+public:
+    static bool Exists(const std::string& path);
+    // The whole file, or nothing when it cannot be read (missing, unreadable).
+    static std::optional<Bytes> Read(const std::string& path);
+    // Crash-safe replace: writes `temp` beside `path`, flushes it to disk, renames it over
+    // `path` and flushes the folder. On failure `path` is untouched and `error` says why.
+    static bool WriteAtomic(const std::string& path, const Bytes& bytes, std::string* error = nullptr);
+    static bool Rename(const std::string& from, const std::string& to);
+    static bool Copy(const std::string& from, const std::string& to);
+    static bool Remove(const std::string& path);
+    static bool MakeFolders(const std::string& path);  // like mkdir -p
+    // A name beside `path` that no file has yet: `path` + "." + tag + "-N".
+    static std::string FreeNameBeside(const std::string& path, const std::string& tag);
+    static std::string MakeTempFolder(const std::string& prefix);
+    static void RemoveTree(const std::string& path);
+};
+
+}  // namespace crisp

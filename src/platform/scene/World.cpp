@@ -1,0 +1,325 @@
+#include "platform/scene/World.h"
+
+#include <algorithm>
+
+#include "platform/log/Log.h"
+#include "platform/prefs/Prefs.h"
+
+namespace crisp {
+
+World::World() = default;
+
+World::~World() {
+    // Tear down like an unload of everything, so OnDisable and OnDestroy run.
+    ++batchDepth_;
+    for (Object* o : RootObjects()) DestroyNow(*o);
+    --batchDepth_;
+    routines_.StopAll();
+    Compact();
+    systems_.clear();
+}
+
+Object& World::CreateObject(std::string name, Object* parent) {
+    auto* object = new Object(*this, std::move(name));
+    objects_.push_back(object);
+    if (parent) {
+        object->parent_ = parent;
+        parent->children_.push_back(object);
+    }
+    return *object;
+}
+
+Object& World::Instantiate(const ObjectTemplate& tpl, const glm::vec3& position, const glm::quat& rotation) {
+    Batch batch(*this);
+    Object& root = CreateObject(tpl.name);
+    root.localPosition = position;
+    root.localRotation = rotation;
+    if (tpl.build) tpl.build(root);
+    return root;
+}
+
+Object& World::Instantiate(const ObjectTemplate& tpl, Object& parent) {
+    Batch batch(*this);
+    Object& root = CreateObject(tpl.name, &parent);
+    if (tpl.build) tpl.build(root);
+    return root;
+}
+
+void World::Destroy(Object& object) {
+    if (object.pendingDestroy_) return;
+    object.pendingDestroy_ = true;
+    destroyQueue_.push_back(&object);
+}
+
+void World::DontDestroyOnLoad(Object& object) {
+    Object* root = &object;
+    while (root->parent_) root = root->parent_;
+    root->survives_ = true;
+}
+
+Object* World::Find(const std::string& name) const {
+    for (Object* o : objects_) {
+        if (o && o->name_ == name && o->activeInHierarchy()) return o;
+    }
+    return nullptr;
+}
+
+std::vector<Object*> World::RootObjects() const {
+    std::vector<Object*> roots;
+    for (Object* o : objects_) {
+        if (o && !o->parent_) roots.push_back(o);
+    }
+    return roots;
+}
+
+std::size_t World::ObjectCount() const {
+    return static_cast<std::size_t>(std::count_if(objects_.begin(), objects_.end(), [](Object* o) { return o; }));
+}
+
+void World::OnAttached(Component& c) {
+    c.bornFrame_ = time_.frameCount;
+    components_.push_back(&c);
+    if (batchDepth_ > 0) {
+        pendingWake_.push_back(&c);
+    } else {
+        Refresh(c);
+    }
+}
+
+void World::EndBatch() {
+    if (--batchDepth_ > 0) return;
+    // Wake in creation order; a component made while waking wakes in its own turn.
+    std::vector<Component*> waking;
+    waking.swap(pendingWake_);
+    for (Component* c : waking) Refresh(*c);
+}
+
+void World::Refresh(Component& c) {
+    if (c.destroyed_) return;
+    Object& o = *c.object_;
+    if (!c.awoken_ && o.activeInHierarchy()) {
+        c.awoken_ = true;
+        c.Awake();
+    }
+    bool shouldLive = c.awoken_ && c.enabled_ && !c.destroyed_ && o.activeInHierarchy();
+    if (shouldLive && !c.live_) {
+        c.live_ = true;
+        c.OnEnable();
+    } else if (!shouldLive && c.live_) {
+        c.live_ = false;
+        routines_.StopAllOf(c.id_);
+        c.OnDisable();
+    }
+}
+
+void World::RefreshTree(Object& o) {
+    // Components may add or remove children while they wake: walk a copy.
+    std::vector<Component*> list;
+    for (auto& c : o.components_) list.push_back(c.get());
+    for (Component* c : list) Refresh(*c);
+    std::vector<Object*> children = o.children_;
+    for (Object* child : children) RefreshTree(*child);
+}
+
+void World::RegisterScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
+
+void World::LoadScene(const std::string& name) {
+    if (!HasScene(name)) {
+        Log::Info("Scene '" + name + "' couldn't be loaded because it is not one of the game's scenes");
+        return;
+    }
+    pendingScene_ = name;
+}
+
+std::shared_ptr<const LoadOperation> World::LoadSceneAsync(const std::string& name) {
+    auto op = std::make_shared<LoadOperation>();
+    op->sceneName = name;
+    if (!HasScene(name)) {
+        Log::Info("Scene '" + name + "' couldn't be loaded because it is not one of the game's scenes");
+        return op;
+    }
+    pendingAsync_ = op;
+    asyncFramesLeft_ = ASYNC_LOAD_FRAMES;
+    return op;
+}
+
+void World::OpenScene(const std::string& name) {
+    if (!HasScene(name)) {
+        Log::Info("Scene '" + name + "' couldn't be loaded because it is not one of the game's scenes");
+        return;
+    }
+    UnloadScene();
+    BuildScene(name);
+}
+
+void World::UnloadScene() {
+    for (Object* o : RootObjects()) {
+        if (!o->survives_) DestroyNow(*o);
+    }
+    Compact();
+}
+
+void World::BuildScene(const std::string& name) {
+    sceneName_ = name;
+    Batch batch(*this);
+    scenes_[name](*this);
+}
+
+void World::Post(std::function<void()> action) { posted_.push_back(std::move(action)); }
+
+void World::PauseApplication(bool paused) {
+    Post([this, paused] {
+        if (applicationPaused_ == paused) return;
+        applicationPaused_ = paused;
+        std::size_t count = components_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Component* c = components_[i];
+            if (c && c->live_) c->OnApplicationPause(paused);
+        }
+        if (paused) Prefs::Save();
+    });
+}
+
+void World::Quit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->live_) c->OnApplicationQuit();
+    }
+    Prefs::Save();
+}
+
+void World::AddSystem(std::unique_ptr<WorldSystem> system) { systems_.push_back(std::move(system)); }
+
+void World::Step(float realDeltaSeconds) {
+    // 1. Time.
+    float real = std::clamp(realDeltaSeconds, 0.0f, FrameTime::MAX_FRAME_SECONDS);
+    float scaled = real * Time::TimeScale();
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = real;
+    time_.deltaTime = scaled;
+    time_.time += scaled;
+    time_.unscaledTime += real;
+
+    // 2. Input and application events.
+    running_.clear();
+    running_.swap(posted_);
+    for (auto& action : running_) action();
+    running_.clear();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Input(*this);
+
+    // 3. Physics.
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Physics(*this);
+
+    // 4. Start pass, then Update. Components made during the frame act from the next.
+    std::size_t count = components_.size();
+    StartPass(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->live_ && c->started_) c->Update();
+    }
+
+    // 5. Routines.
+    routines_.Pass(time_);
+
+    // 6. Animation and tweens.
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Animate(*this);
+
+    // 7. LateUpdate.
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->live_ && c->started_) c->LateUpdate();
+    }
+
+    // 8. Render and audio.
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render(*this);
+
+    // 9. End of frame.
+    EndOfFrame();
+}
+
+void World::StartPass(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->live_ && !c->started_) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void World::EndOfFrame() {
+    while (!destroyQueue_.empty()) {
+        std::vector<Object*> queue;
+        queue.swap(destroyQueue_);
+        for (Object* o : queue) {
+            // A queued child may have gone with its parent already.
+            if (std::find(objects_.begin(), objects_.end(), o) != objects_.end()) DestroyNow(*o);
+        }
+    }
+    if (pendingAsync_ && --asyncFramesLeft_ <= 0) {
+        pendingScene_ = pendingAsync_->sceneName;
+    }
+    if (!pendingScene_.empty()) {
+        std::string name;
+        name.swap(pendingScene_);
+        UnloadScene();
+        BuildScene(name);
+        if (pendingAsync_ && pendingAsync_->sceneName == name) {
+            pendingAsync_->progress = 1.0f;
+            pendingAsync_->isDone = true;
+            pendingAsync_.reset();
+        }
+    } else if (pendingAsync_) {
+        pendingAsync_->progress = 1.0f - static_cast<float>(asyncFramesLeft_) / ASYNC_LOAD_FRAMES;
+    }
+    if (needsCompaction_) Compact();
+    Prefs::Save();
+}
+
+void World::DestroyNow(Object& object) {
+    object.pendingDestroy_ = true;
+    std::vector<Object*> children = object.children_;
+    for (Object* child : children) DestroyNow(*child);
+    for (auto& owned : object.components_) {
+        Component& c = *owned;
+        if (c.destroyed_) continue;
+        if (c.live_) {
+            c.live_ = false;
+            routines_.StopAllOf(c.id_);
+            c.OnDisable();
+        }
+        if (c.awoken_) c.OnDestroy();
+        c.destroyed_ = true;
+        routines_.StopAllOf(c.id_);
+        HandleTable::Release(c.id_);
+    }
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->ObjectDestroyed(object);
+    if (object.parent_) {
+        auto& siblings = object.parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
+        object.parent_ = nullptr;
+    }
+    for (auto& owned : object.components_) {
+        auto it = std::find(components_.begin(), components_.end(), owned.get());
+        if (it != components_.end()) *it = nullptr;
+    }
+    auto it = std::find(objects_.begin(), objects_.end(), &object);
+    if (it != objects_.end()) *it = nullptr;
+    HandleTable::Release(object.id_);
+    pendingWake_.erase(std::remove_if(pendingWake_.begin(), pendingWake_.end(),
+                                      [&](Component* c) { return c->object_ == &object; }),
+                       pendingWake_.end());
+    delete &object;
+    needsCompaction_ = true;
+}
+
+void World::Compact() {
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    needsCompaction_ = false;
+}
+
+}  // namespace crisp
