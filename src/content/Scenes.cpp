@@ -1,0 +1,14 @@
+#include "content/Scenes.h"
+
+#include "scenes/SceneManagerMorvel.h"
+
+namespace crisp::content {
+
+void RegisterScenes(World& world) {
+    world.RegisterScene(INTRO_SCENE, BuildIntro);
+    world.RegisterScene(SceneManagerMorvel::MAIN_MENU, BuildMainMenu);
+    world.RegisterScene(SceneManagerMorvel::SKIN_SHOP, BuildSkinShop);
+    world.RegisterScene(SceneManagerMorvel::GAMEPLAY, BuildBreakfast);
+}
+
+}  // namespace crisp::content
