@@ -57,6 +57,29 @@ public:
     // Raised at the end of every Game's first frame; lives for the whole process.
     static Event<>& OnStart();
 
+    // Calls `visit(name, event)` for each instance event in declaration order, so tools
+    // (traces, tests) see every event under the name the game gives it.
+    template <class Visitor>
+    void VisitEvents(Visitor&& visit) {
+        visit("OnScoreChange", OnScoreChange);
+        visit("OnTrophiesChange", OnTrophiesChange);
+        visit("OnMultiplierChange", OnMultiplierChange);
+        visit("OnHighScoreChange", OnHighScoreChange);
+        visit("OnNewHighScore", OnNewHighScore);
+        visit("OnGameOver", OnGameOver);
+        visit("OnFirstTap", OnFirstTap);
+        visit("OnGameBeforeIntro", OnGameBeforeIntro);
+        visit("OnGameStart", OnGameStart);
+        visit("OnGameRestart", OnGameRestart);
+        visit("OnInteraction", OnInteraction);
+        visit("OnPerfect", OnPerfect);
+        visit("OnMiniGamePerfect", OnMiniGamePerfect);
+        visit("OnGood", OnGood);
+        visit("OnBurnt", OnBurnt);
+        visit("OnBurnt0Score", OnBurnt0Score);
+        visit("OnStopTimeAfterGameRestartDelay", OnStopTimeAfterGameRestartDelay);
+    }
+
     // Properties.
     float Value() const { return value; }
     float Perfect() const { return perfect; }
