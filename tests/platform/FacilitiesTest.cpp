@@ -131,3 +131,35 @@ TEST(RandomTest, RangesAndSeeds) {
 
 }  // namespace
 }  // namespace crisp
+
+#include "platform/math/Math.h"
+
+namespace crisp {
+namespace {
+
+TEST(MathTest, EulerTurnsZThenXThenYAndReadsBackInRange) {
+    struct Case { glm::vec3 in, out; };
+    for (const Case& c : {Case{{10, 25, 0}, {10, 25, 0}}, Case{{-10, -90, 30}, {350, 270, 30}},
+                          Case{{0, 370, 0}, {0, 10, 0}}, Case{{45, 0, 45}, {45, 0, 45}}}) {
+        glm::vec3 back = math::EulerAngles(math::Euler(c.in));
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(back[i], c.out[i], 1e-3) << i;
+    }
+    // Yaw applies last: pitched down 30 degrees, then yawed 90, it looks along +X and down.
+    glm::vec3 forward = math::Euler(30, 90, 0) * glm::vec3(0, 0, 1);
+    EXPECT_NEAR(forward.x, std::cos(glm::radians(30.0f)), 1e-5);
+    EXPECT_NEAR(forward.y, -0.5f, 1e-5);
+}
+
+TEST(MathTest, InterpolationClampsAndSlerpKeepsLengthLinear) {
+    EXPECT_EQ(math::Lerp(0.0f, 10.0f, 2.0f), 10.0f);
+    EXPECT_EQ(math::Lerp(0.0f, 10.0f, -1.0f), 0.0f);
+    glm::vec3 mid = math::Slerp(glm::vec3(2, 0, 0), glm::vec3(0, 4, 0), 0.5f);
+    EXPECT_NEAR(glm::length(mid), 3.0f, 1e-5);
+    EXPECT_NEAR(mid.x, mid.y * 2.0f / 2.0f, 1e-4);
+    glm::quat look = math::LookRotation(glm::vec3(1, 0, 0));
+    glm::vec3 f = look * glm::vec3(0, 0, 1);
+    EXPECT_NEAR(f.x, 1.0f, 1e-5);
+}
+
+}  // namespace
+}  // namespace crisp
