@@ -1,0 +1,50 @@
+#pragma once
+// Inside the physics facility only: the Bullet objects behind one scene object's body.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+
+#include "platform/physics/Collider.h"
+
+namespace crisp {
+
+class Object;
+class Rigidbody;
+
+enum class BodyKind { Dynamic, Static, Trigger };
+
+struct PhysicsBody {
+    Object* object = nullptr;        // removed before its object goes
+    Collider* collider = nullptr;    // the object's collider, live or not
+    Rigidbody* rigidbody = nullptr;  // set for dynamic bodies
+    BodyKind kind = BodyKind::Static;
+    bool collides = true;            // false while a dynamic body's collider is off
+    std::uint64_t serial = 0;        // new for every rebuild, so a rebuilt trigger enters anew
+
+    std::unique_ptr<btCollisionShape> childShape;  // the collider's own shape, when offset
+    std::unique_ptr<btCollisionShape> shape;       // what the body uses
+    std::unique_ptr<btCollisionObject> body;
+    btRigidBody* rigid = nullptr;                  // `body` as a rigid body, when it is one
+
+    // The pose last exchanged with the object: a different pose means game code moved it.
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    // The settings the Bullet objects were built from.
+    glm::vec3 scale{1.0f};
+    Collider::Shape builtShape = Collider::Shape::Box;
+    glm::vec3 builtSize{0.0f}, builtCenter{0.0f};
+    bool builtTrigger = false, builtCollides = true;
+    float builtFriction = 0.0f, builtBounciness = 0.0f;
+    float builtMass = 0.0f, builtDrag = -1.0f, builtAngularDrag = -1.0f;
+    bool builtGravity = true;
+};
+
+inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+}  // namespace crisp

@@ -1,0 +1,411 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/object/Object.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsBody.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace crisp {
+namespace {
+
+constexpr float NO_SHAPE_RADIUS = 0.05f;  // mass distribution of a body without a collider
+constexpr float LINEAR_SLEEP_SPEED = 0.05f;
+constexpr float ANGULAR_SLEEP_SPEED = 0.2f;
+
+template <class T>
+T* Live(const Object& o) {
+    T* t = o.GetComponent<T>();
+    return t && t->isActiveAndEnabled() ? t : nullptr;
+}
+
+// Drag as "speed falls by 1 / (1 + drag * dt)" turned into Bullet's damping, which keeps
+// (1 - damping) ^ dt of the speed each step.
+float Damping(float drag) {
+    if (drag <= 0.0f) return 0.0f;
+    const double h = PhysicsWorld::FIXED_STEP;
+    const double kept = std::pow(1.0 / (1.0 + drag * h), 1.0 / h);
+    return static_cast<float>(std::clamp(1.0 - kept, 0.0, 1.0));
+}
+
+float SmallestHalf(const btCollisionShape& shape) {
+    btVector3 lo, hi;
+    shape.getAabb(btTransform::getIdentity(), lo, hi);
+    const btVector3 half = (hi - lo) * 0.5f;
+    return std::max(1e-4f, std::min({half.x(), half.y(), half.z()}));
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const Collider* c, const glm::vec3& scale) {
+    if (!c) return std::make_unique<btSphereShape>(NO_SHAPE_RADIUS);
+    const glm::vec3 s = glm::abs(scale);
+    switch (c->shape) {
+        case Collider::Shape::Sphere: {
+            const float r = std::max(1e-4f, c->size.x * 0.5f * std::max({s.x, s.y, s.z}));
+            return std::make_unique<btSphereShape>(r);
+        }
+        case Collider::Shape::Capsule: {
+            const float r = std::max(1e-4f, c->size.x * 0.5f * std::max(s.x, s.z));
+            const float h = std::max(0.0f, c->size.y * s.y - 2.0f * r);
+            return std::make_unique<btCapsuleShape>(r, h);
+        }
+        case Collider::Shape::Box:
+        default: {
+            const glm::vec3 half = glm::max(c->size * s * 0.5f, glm::vec3(1e-4f));
+            auto box = std::make_unique<btBoxShape>(ToBt(half));
+            // Bullet's default margin is thicker than a slice of toast; keep it inside the box.
+            box->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
+            return box;
+        }
+    }
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    btGhostPairCallback ghostPairs;  // keeps ghost objects' overlap lists
+
+    std::vector<std::unique_ptr<PhysicsBody>> bodies;  // creation order
+    std::unordered_map<const Object*, PhysicsBody*> byObject;
+    double accumulator = 0.0;
+    std::uint64_t steps = 0;
+    std::uint64_t nextSerial = 1;
+
+    struct Contact {
+        Handle<Collider> a, b;
+    };
+    std::set<std::pair<std::uint64_t, std::uint64_t>> touching;  // trigger pairs after the last step
+    std::vector<Contact> entered;                                  // began during this frame
+
+    Impl() {
+        broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
+        dynamics.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+        // Only moved bodies need new bounds; teleported static ones are updated by hand.
+        dynamics.setForceUpdateAllAabbs(false);
+    }
+    ~Impl() {
+        for (auto& b : bodies) Unbuild(*b);
+    }
+
+    void Unbuild(PhysicsBody& b) {
+        if (b.body) {
+            if (b.rigid) {
+                dynamics.removeRigidBody(b.rigid);
+            } else {
+                dynamics.removeCollisionObject(b.body.get());
+            }
+        }
+        if (b.rigidbody) b.rigidbody->body_ = nullptr;
+        b.rigid = nullptr;
+        b.body.reset();
+        b.shape.reset();
+        b.childShape.reset();
+    }
+
+    void Remove(const Object& object) {
+        auto it = byObject.find(&object);
+        if (it == byObject.end()) return;
+        PhysicsBody* b = it->second;
+        Unbuild(*b);
+        byObject.erase(it);
+        bodies.erase(std::find_if(bodies.begin(), bodies.end(), [&](auto& p) { return p.get() == b; }));
+    }
+
+    btTransform PoseOf(const Object& o, glm::vec3& position, glm::quat& rotation) {
+        position = o.position();
+        rotation = o.rotation();
+        return btTransform(ToBt(rotation), ToBt(position));
+    }
+
+    void Build(PhysicsBody& b, Rigidbody* rb, Collider* col, bool colliderLive) {
+        glm::vec3 velocity{0.0f}, spin{0.0f};
+        const bool keepMotion = b.rigid && b.kind == BodyKind::Dynamic && rb;
+        if (keepMotion) {
+            velocity = ToGlm(b.rigid->getLinearVelocity());
+            spin = ToGlm(b.rigid->getAngularVelocity());
+        }
+        Unbuild(b);
+
+        Object& o = *b.object;
+        b.collider = col;
+        b.rigidbody = rb;
+        b.kind = rb ? BodyKind::Dynamic : (col->isTrigger ? BodyKind::Trigger : BodyKind::Static);
+        b.collides = colliderLive;
+        b.serial = nextSerial++;
+        b.scale = o.lossyScale();
+        if (col) {
+            b.builtShape = col->shape;
+            b.builtSize = col->size;
+            b.builtCenter = col->center;
+            b.builtTrigger = col->isTrigger;
+            b.builtFriction = col->friction;
+            b.builtBounciness = col->bounciness;
+        }
+        b.builtCollides = colliderLive;
+
+        b.shape = MakeShape(col, b.scale);
+        if (col && col->center != glm::vec3(0.0f)) {
+            b.childShape = std::move(b.shape);
+            auto compound = std::make_unique<btCompoundShape>(false, 1);
+            compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(col->center * b.scale)),
+                                    b.childShape.get());
+            b.shape = std::move(compound);
+        }
+        const btTransform pose = PoseOf(o, b.position, b.rotation);
+
+        if (b.kind == BodyKind::Dynamic) {
+            const float mass = std::max(rb->mass, 1e-4f);
+            btVector3 inertia(0, 0, 0);
+            b.shape->calculateLocalInertia(mass, inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b.shape.get(), inertia);
+            info.m_startWorldTransform = pose;
+            info.m_friction = col ? col->friction : 0.6f;
+            info.m_restitution = col ? col->bounciness : 0.0f;
+            info.m_linearDamping = Damping(rb->drag);
+            info.m_angularDamping = Damping(rb->angularDrag);
+            info.m_linearSleepingThreshold = LINEAR_SLEEP_SPEED;
+            info.m_angularSleepingThreshold = ANGULAR_SLEEP_SPEED;
+            auto body = std::make_unique<btRigidBody>(info);
+            b.rigid = body.get();
+            if (col && col->isTrigger) body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            // Fast small bodies (thrown toast) must not pass through a table in one step.
+            const float half = SmallestHalf(*b.shape);
+            body->setCcdMotionThreshold(half);
+            body->setCcdSweptSphereRadius(half * 0.8f);
+            const int group = btBroadphaseProxy::DefaultFilter;
+            const int mask = colliderLive ? btBroadphaseProxy::AllFilter : 0;
+            dynamics.addRigidBody(body.get(), group, mask);
+            b.builtGravity = rb->useGravity;
+            if (!rb->useGravity) {
+                body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+                body->setGravity(btVector3(0, 0, 0));
+            }
+            b.builtMass = rb->mass;
+            b.builtDrag = rb->drag;
+            b.builtAngularDrag = rb->angularDrag;
+            if (keepMotion) {
+                body->setLinearVelocity(ToBt(velocity));
+                body->setAngularVelocity(ToBt(spin));
+            }
+            b.body = std::move(body);
+            rb->body_ = &b;
+        } else if (b.kind == BodyKind::Static) {
+            btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, b.shape.get());
+            info.m_startWorldTransform = pose;
+            info.m_friction = col->friction;
+            info.m_restitution = col->bounciness;
+            auto body = std::make_unique<btRigidBody>(info);
+            b.rigid = body.get();
+            dynamics.addRigidBody(body.get(), btBroadphaseProxy::StaticFilter,
+                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            b.body = std::move(body);
+        } else {
+            auto ghost = std::make_unique<btGhostObject>();
+            ghost->setCollisionShape(b.shape.get());
+            ghost->setWorldTransform(pose);
+            ghost->setCollisionFlags(ghost->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            // Like a static trigger anywhere: it reports moving bodies, not other fixtures.
+            dynamics.addCollisionObject(
+                ghost.get(), btBroadphaseProxy::SensorTrigger,
+                btBroadphaseProxy::AllFilter ^ (btBroadphaseProxy::StaticFilter | btBroadphaseProxy::SensorTrigger));
+            b.body = std::move(ghost);
+        }
+        b.body->setUserPointer(&b);
+    }
+
+    bool NeedsRebuild(const PhysicsBody& b) const {
+        const Collider* c = b.collider;
+        const bool live = c && c->isActiveAndEnabled();
+        if (live != b.builtCollides) return true;
+        if (b.object->lossyScale() != b.scale) return true;
+        if (!c) return false;
+        return c->shape != b.builtShape || c->size != b.builtSize || c->center != b.builtCenter ||
+               c->isTrigger != b.builtTrigger;
+    }
+
+    // Game code may have moved objects or changed settings since the last step.
+    void PullFromObjects() {
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            PhysicsBody& b = *bodies[i];
+            if (NeedsRebuild(b)) {
+                Build(b, b.rigidbody, b.collider, b.collider && b.collider->isActiveAndEnabled());
+                continue;
+            }
+            const Object& o = *b.object;
+            const glm::vec3 p = o.position();
+            const glm::quat r = o.rotation();
+            if (p != b.position || r != b.rotation) {
+                b.position = p;
+                b.rotation = r;
+                b.body->setWorldTransform(btTransform(ToBt(r), ToBt(p)));
+                if (b.rigid) b.rigid->setInterpolationWorldTransform(b.body->getWorldTransform());
+                b.body->activate(true);
+                dynamics.updateSingleAabb(b.body.get());
+            }
+            if (b.collider && (b.collider->friction != b.builtFriction || b.collider->bounciness != b.builtBounciness)) {
+                b.builtFriction = b.collider->friction;
+                b.builtBounciness = b.collider->bounciness;
+                b.body->setFriction(b.builtFriction);
+                b.body->setRestitution(b.builtBounciness);
+            }
+            if (b.kind == BodyKind::Dynamic) PullSettings(b);
+        }
+    }
+
+    void PullSettings(PhysicsBody& b) {
+        const Rigidbody& rb = *b.rigidbody;
+        if (rb.mass != b.builtMass) {
+            b.builtMass = rb.mass;
+            const float mass = std::max(rb.mass, 1e-4f);
+            btVector3 inertia(0, 0, 0);
+            b.shape->calculateLocalInertia(mass, inertia);
+            b.rigid->setMassProps(mass, inertia);
+            b.rigid->updateInertiaTensor();
+        }
+        if (rb.drag != b.builtDrag || rb.angularDrag != b.builtAngularDrag) {
+            b.builtDrag = rb.drag;
+            b.builtAngularDrag = rb.angularDrag;
+            b.rigid->setDamping(Damping(rb.drag), Damping(rb.angularDrag));
+        }
+        if (rb.useGravity != b.builtGravity) {
+            b.builtGravity = rb.useGravity;
+            if (rb.useGravity) {
+                b.rigid->setFlags(b.rigid->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+                b.rigid->setGravity(dynamics.getGravity());
+            } else {
+                b.rigid->setFlags(b.rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+                b.rigid->setGravity(btVector3(0, 0, 0));
+            }
+            b.rigid->activate(true);
+        }
+    }
+
+    void PushToObjects() {
+        for (auto& owned : bodies) {
+            PhysicsBody& b = *owned;
+            if (b.kind != BodyKind::Dynamic || !b.rigid->isActive()) continue;
+            const btTransform& t = b.rigid->getWorldTransform();
+            Object& o = *b.object;
+            o.SetPosition(ToGlm(t.getOrigin()));
+            o.SetRotation(glm::normalize(ToGlm(t.getRotation())));
+            // Read back what the object holds, so rounding through a parent is no "move".
+            b.position = o.position();
+            b.rotation = o.rotation();
+        }
+    }
+
+    void FindTriggerContacts() {
+        std::set<std::pair<std::uint64_t, std::uint64_t>> now;
+        const int count = dispatcher.getNumManifolds();
+        for (int i = 0; i < count; ++i) {
+            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            auto* a = static_cast<PhysicsBody*>(m->getBody0()->getUserPointer());
+            auto* b = static_cast<PhysicsBody*>(m->getBody1()->getUserPointer());
+            if (!a || !b || !a->collider || !b->collider) continue;
+            if (!a->builtTrigger && !b->builtTrigger) continue;
+            bool overlap = false;
+            for (int k = 0; k < m->getNumContacts() && !overlap; ++k) overlap = m->getContactPoint(k).getDistance() < 0.0f;
+            if (!overlap) continue;
+            if (a->serial > b->serial) std::swap(a, b);
+            auto key = std::make_pair(a->serial, b->serial);
+            if (!now.insert(key).second) continue;
+            if (!touching.count(key)) entered.push_back({Handle<Collider>(a->collider), Handle<Collider>(b->collider)});
+        }
+        touching.swap(now);
+    }
+};
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+glm::vec3 PhysicsWorld::gravity() const { return ToGlm(impl_->dynamics.getGravity()); }
+
+void PhysicsWorld::SetGravity(const glm::vec3& g) {
+    impl_->dynamics.setGravity(ToBt(g));
+    for (auto& b : impl_->bodies) {
+        if (b->kind == BodyKind::Dynamic && b->builtGravity) {
+            b->rigid->setGravity(ToBt(g));
+            b->rigid->activate(true);
+        }
+    }
+}
+
+std::size_t PhysicsWorld::BodyCount() const { return impl_->bodies.size(); }
+std::uint64_t PhysicsWorld::StepCount() const { return impl_->steps; }
+
+void PhysicsWorld::Refresh(Object& object) {
+    Rigidbody* rb = Live<Rigidbody>(object);
+    Collider* col = object.GetComponent<Collider>();
+    const bool colliderLive = col && col->isActiveAndEnabled();
+    if (object.isDestroyed() || (!rb && !colliderLive)) {
+        impl_->Remove(object);
+        return;
+    }
+    PhysicsBody* b;
+    auto it = impl_->byObject.find(&object);
+    if (it != impl_->byObject.end()) {
+        b = it->second;
+    } else {
+        impl_->bodies.push_back(std::make_unique<PhysicsBody>());
+        b = impl_->bodies.back().get();
+        b->object = &object;
+        impl_->byObject[&object] = b;
+    }
+    impl_->Build(*b, rb, col, colliderLive);
+}
+
+void PhysicsWorld::ObjectDestroyed(Object& object) { impl_->Remove(object); }
+
+void PhysicsWorld::Physics(World& world) {
+    Impl& s = *impl_;
+    if (s.bodies.empty()) {
+        s.accumulator = 0.0;
+        s.touching.clear();
+        return;
+    }
+    s.accumulator += world.time().deltaTime;
+    if (s.accumulator < FIXED_STEP) return;
+    s.PullFromObjects();
+    int taken = 0;
+    while (s.accumulator >= FIXED_STEP && taken < MAX_STEPS_PER_FRAME) {
+        s.dynamics.stepSimulation(FIXED_STEP, 0, FIXED_STEP);
+        s.accumulator -= FIXED_STEP;
+        ++taken;
+        ++s.steps;
+        s.FindTriggerContacts();
+    }
+    // A frame too long to catch up with runs the simulation slower rather than spiralling.
+    if (s.accumulator >= FIXED_STEP) s.accumulator = 0.0;
+    s.PushToObjects();
+
+    std::vector<Impl::Contact> entered;
+    entered.swap(s.entered);
+    for (const Impl::Contact& c : entered) {
+        for (int side = 0; side < 2; ++side) {
+            Collider* self = (side == 0 ? c.a : c.b).get();
+            Collider* other = (side == 0 ? c.b : c.a).get();
+            if (!self || !other) continue;
+            std::vector<Handle<Component>> listeners;
+            for (auto& comp : self->gameObject().components()) listeners.emplace_back(comp.get());
+            for (auto& h : listeners) {
+                Component* comp = h.get();
+                Collider* still = (side == 0 ? c.b : c.a).get();
+                if (comp && still && comp->isActiveAndEnabled()) comp->OnTriggerEnter(*still);
+            }
+        }
+    }
+}
+
+}  // namespace crisp
