@@ -88,12 +88,14 @@ std::optional<Bytes> Files::Read(const std::string& path) {
     return bytes;
 }
 
-bool Files::WriteAtomic(const std::string& path, const Bytes& bytes, std::string* error) {
+namespace {
+// Writes `bytes` to a new file `temp` and flushes it to disk; on failure removes it.
+bool WriteSynced(const std::string& temp, const Bytes& bytes, std::string* error) {
     auto fail = [&](const char* what) {
-        if (error) *error = std::string(what) + ": " + std::strerror(errno);
+        int saved = errno;
+        if (error) *error = std::string(what) + ": " + std::strerror(saved);
         return false;
     };
-    std::string temp = path + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create the temporary file");
     std::size_t done = 0;
@@ -117,17 +119,55 @@ bool Files::WriteAtomic(const std::string& path, const Bytes& bytes, std::string
         return fail("cannot flush the temporary file");
     }
     if (::close(fd) != 0) {
-        ::unlink(temp.c_str());
-        return fail("cannot close the temporary file");
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
         int saved = errno;
         ::unlink(temp.c_str());
         errno = saved;
-        return fail("cannot replace the file");
+        return fail("cannot close the temporary file");
+    }
+    return true;
+}
+
+bool ReplaceWith(const std::string& temp, const std::string& path, std::string* error) {
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        int saved = errno;
+        ::unlink(temp.c_str());
+        if (error) *error = std::string("cannot replace the file: ") + std::strerror(saved);
+        return false;
     }
     SyncFolderOf(path);
     return true;
+}
+}  // namespace
+
+bool Files::WriteAtomic(const std::string& path, const Bytes& bytes, std::string* error) {
+    std::string temp = path + ".tmp";
+    return WriteSynced(temp, bytes, error) && ReplaceWith(temp, path, error);
+}
+
+bool Files::WriteAtomicKeepingBackup(const std::string& path, const Bytes& bytes, const std::string& backup,
+                                     std::string* error) {
+    std::string temp = path + ".tmp";
+    if (!WriteSynced(temp, bytes, error)) return false;
+    // The old file gets its second name by a hard link, so `path` itself never goes missing;
+    // where links are not supported, its bytes are copied instead.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        std::string linkTemp = backup + ".tmp";
+        ::unlink(linkTemp.c_str());
+        bool kept = ::link(path.c_str(), linkTemp.c_str()) == 0 && ::rename(linkTemp.c_str(), backup.c_str()) == 0;
+        if (!kept) {
+            ::unlink(linkTemp.c_str());
+            auto old = Read(path);
+            kept = old && WriteAtomic(backup, *old);
+        }
+        if (!kept) {
+            int saved = errno;
+            ::unlink(temp.c_str());
+            if (error) *error = std::string("cannot keep the backup: ") + std::strerror(saved);
+            return false;
+        }
+    }
+    return ReplaceWith(temp, path, error);
 }
 
 bool Files::Rename(const std::string& from, const std::string& to) {

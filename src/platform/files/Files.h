@@ -33,6 +33,10 @@ public:
     // Crash-safe replace: writes `temp` beside `path`, flushes it to disk, renames it over
     // `path` and flushes the folder. On failure `path` is untouched and `error` says why.
     static bool WriteAtomic(const std::string& path, const Bytes& bytes, std::string* error = nullptr);
+    // The same, and the file that `path` held until now (if any) becomes `backup`. At every
+    // instant `path` holds the old or the new bytes, and `backup` an older whole file.
+    static bool WriteAtomicKeepingBackup(const std::string& path, const Bytes& bytes, const std::string& backup,
+                                         std::string* error = nullptr);
     static bool Rename(const std::string& from, const std::string& to);
     static bool Copy(const std::string& from, const std::string& to);
     static bool Remove(const std::string& path);
