@@ -1,0 +1,28 @@
+#pragma once
+// Input as the game receives it. Every call is queued into the input phase of the next frame
+// (World::Post), so the desktop backend, the headless simulator and the tests all feed the
+// frame the same way. Positions are screen pixels, x right and y down from the top-left.
+#include <glm/glm.hpp>
+
+namespace crisp {
+
+class World;
+
+class Input {
+public:
+    static void PointerDown(World& world, const glm::vec2& position);
+    static void PointerMove(World& world, const glm::vec2& position);
+    static void PointerUp(World& world, const glm::vec2& position);
+    // A quick press and release at one place: clicks the control there, or taps the scene.
+    static void PressAt(World& world, const glm::vec2& position);
+    static void PressAt(World& world, float x, float y) { PressAt(world, {x, y}); }
+    // The tap key: straight to the scene's tap control, whatever is on the screen.
+    static void Tap(World& world);
+    // The pause key: to the scene's pause control.
+    static void Pause(World& world);
+
+    static glm::vec2 PointerPosition(World& world);  // pixels, where the pointer was last seen
+    static bool PointerHeld(World& world);
+};
+
+}  // namespace crisp

@@ -1,0 +1,47 @@
+#pragma once
+// A triangle mesh built from a MeshShape. Meshes are made once per shape and shared for the
+// whole process; they never change after they are built.
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+#include "platform/render/MeshShape.h"
+
+namespace crisp {
+
+class Mesh {
+public:
+    struct Vertex {
+        glm::vec3 position;  // world units, in the mesh's own space
+        glm::vec3 normal;    // unit length
+        glm::vec2 uv;
+    };
+
+    // The mesh of `shape`, built on first use.
+    static std::shared_ptr<const Mesh> Of(const MeshShape& shape);
+
+    const MeshShape& shape() const { return shape_; }
+    const std::vector<Vertex>& vertices() const { return vertices_; }
+    const std::vector<std::uint32_t>& indices() const { return indices_; }  // triangles, counter-clockwise outside
+    glm::vec3 boundsMin() const { return boundsMin_; }
+    glm::vec3 boundsMax() const { return boundsMax_; }
+
+    explicit Mesh(const MeshShape& shape);
+
+private:
+    void BuildRoundedBox(const glm::vec3& half, float radius, int segments);
+    void BuildCylinder(float radius, float height, int segments);
+    void BuildSphere(float radius, int segments);
+    void BuildPlane(float width, float depth);
+    void AddQuad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d);
+    void ComputeBounds();
+
+    MeshShape shape_;
+    std::vector<Vertex> vertices_;
+    std::vector<std::uint32_t> indices_;
+    glm::vec3 boundsMin_{0.0f};
+    glm::vec3 boundsMax_{0.0f};
+};
+
+}  // namespace crisp

@@ -1,0 +1,31 @@
+#pragma once
+// The parameters of a procedural mesh. Equal shapes share one mesh (see Mesh::Of).
+#include <glm/glm.hpp>
+#include <tuple>
+
+namespace crisp {
+
+struct MeshShape {
+    enum class Kind { Box, RoundedBox, Cylinder, Sphere, Plane };
+
+    Kind kind = Kind::Box;
+    glm::vec3 size{1.0f};  // world units: full extent along x, y, z (a plane uses x and z)
+    float radius = 0.0f;   // world units: corner radius of a rounded box
+    int segments = 0;      // subdivisions of a curve (per quarter circle for rounded boxes)
+
+    // All centred on the origin.
+    static MeshShape Box(const glm::vec3& size);
+    // Corners rounded by `radius` (clamped to half the smallest side).
+    static MeshShape RoundedBox(const glm::vec3& size, float radius, int segments = 5);
+    // Upright along y.
+    static MeshShape Cylinder(float radius, float height, int segments = 32);
+    static MeshShape Sphere(float radius, int segments = 24);
+    // In the xz plane, facing +y.
+    static MeshShape Plane(float width, float depth);
+
+    auto Key() const { return std::tuple(kind, size.x, size.y, size.z, radius, segments); }
+    bool operator==(const MeshShape& o) const { return Key() == o.Key(); }
+    bool operator<(const MeshShape& o) const { return Key() < o.Key(); }
+};
+
+}  // namespace crisp

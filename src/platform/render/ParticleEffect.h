@@ -1,0 +1,71 @@
+#pragma once
+// A burst or stream of small glowing specks. It plays when its object becomes active and,
+// once its last particle has faded, deactivates its object so that activating it again
+// plays it again. Particles are worked out from the time since the effect began, so the
+// headless build keeps exactly the same timing without drawing anything.
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/object/Component.h"
+
+namespace crisp {
+
+class ParticleEffect : public Component {
+public:
+    enum class EndAction { Deactivate, None };
+
+    struct Particle {
+        glm::vec3 position;  // world units
+        float size;          // world units, diameter
+        glm::vec4 color;     // sRGB
+    };
+
+    // Emission.
+    float duration = 1.0f;  // seconds in which particles are born
+    bool loop = false;
+    int burst = 16;                 // particles born at once when it begins
+    float rate = 0.0f;              // particles per second over `duration`
+    float lifetime = 0.8f;          // seconds a particle lives
+    float lifetimeRandomness = 0.3f;  // 0..1: lifetimes spread down to (1 - this) of `lifetime`
+    // Motion, in the object's frame: particles leave along its up axis.
+    float speed = 2.0f;             // world units per second
+    float speedRandomness = 0.4f;   // 0..1
+    float spread = 35.0f;           // degrees, half-angle of the cone around up
+    float emitRadius = 0.05f;       // world units: particles are born inside this sphere
+    glm::vec3 gravity{0.0f, -5.0f, 0.0f};  // world units per second squared
+    // Look.
+    float startSize = 0.06f;  // world units
+    float endSize = 0.0f;
+    glm::vec4 startColor{1.0f, 0.85f, 0.4f, 1.0f};  // sRGB
+    glm::vec4 endColor{1.0f, 0.5f, 0.2f, 0.0f};
+    bool additive = true;  // glows over what is behind instead of covering it
+    // Timing.
+    bool playOnEnable = true;
+    bool useRealTime = false;  // false: follows the time scale (freezes while paused)
+    EndAction endAction = EndAction::Deactivate;
+
+    void Play();  // from the beginning
+    void Stop();  // at once; the object stays as it is
+    bool isPlaying() const { return playing_; }
+    float elapsed() const { return elapsed_; }  // seconds since it began
+    float TotalSeconds() const;  // until the last particle of a non-looping effect fades
+
+    // The living particles as they are now.
+    void Collect(std::vector<Particle>& out) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    int PerCycle() const;
+    float BirthTime(int index) const;  // seconds after its cycle began
+
+    bool playing_ = false;
+    float elapsed_ = 0.0f;
+    std::uint32_t seed_ = 0;
+    std::uint32_t plays_ = 0;
+};
+
+}  // namespace crisp
