@@ -1,0 +1,29 @@
+#include "core/TestScores.h"
+
+#include "platform/scene/World.h"
+
+namespace crisp {
+
+void TestScores::Awake() {
+    if (!game) game = world().FindObjectOfType<Game>();
+}
+
+void TestScores::Update() {
+    if (!game || game->IsStopped() || !isRunning) return;
+    switch (testCase) {
+        case TestCase::trophies:
+            if (game->ResultOfMiniGame()) game->CookToast();
+            break;
+        case TestCase::perfect:
+            if (game->ResultOf(game->Perfect())) game->CookToast();
+            break;
+        case TestCase::normal:
+            if (game->ResultOf(game->Normal())) game->CookToast();
+            break;
+        case TestCase::burned:
+            game->CookToast();
+            break;
+    }
+}
+
+}  // namespace crisp
