@@ -163,6 +163,7 @@ void World::BuildScene(const std::string& name) {
     sceneName_ = name;
     Batch batch(*this);
     scenes_[name](*this);
+    if (sceneBuiltHook_) sceneBuiltHook_(*this);
 }
 
 void World::Post(std::function<void()> action) { posted_.push_back(std::move(action)); }

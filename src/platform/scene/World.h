@@ -97,6 +97,10 @@ public:
     std::shared_ptr<const LoadOperation> LoadSceneAsync(const std::string& name);
     void OpenScene(const std::string& name);  // replaces it now (start-up, tests)
     const std::string& sceneName() const { return sceneName_; }
+    // Runs after every scene's builder, before its objects wake: a tool that must hear a
+    // scene from its very first event (a trace) hooks in here, ahead of the scene's own
+    // listeners.
+    void SetSceneBuiltHook(SceneBuilder hook) { sceneBuiltHook_ = std::move(hook); }
 
     // The frame.
     void Step(float realDeltaSeconds);
@@ -151,6 +155,7 @@ private:
     std::map<std::string, SceneBuilder> scenes_;
     std::string sceneName_;
     std::string pendingScene_;
+    SceneBuilder sceneBuiltHook_;
     std::shared_ptr<LoadOperation> pendingAsync_;
     int asyncFramesLeft_ = 0;
 

@@ -1,0 +1,403 @@
+#include "crisp-sim/Session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "content/Scenes.h"
+#include "core/Game.h"
+#include "crisp-sim/Trace.h"
+#include "platform/backend/PlatformSession.h"
+#include "platform/files/Files.h"
+#include "platform/input/Input.h"
+#include "platform/input/TapControl.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/scene/World.h"
+#include "platform/services/GameServices.h"
+#include "platform/time/Time.h"
+#include "progress/DataManager.h"
+#include "progress/ToastCollector.h"
+#include "scenes/PersistByName.h"
+
+namespace crisp::sim {
+namespace {
+
+// How long tap-when waits for its moment before it gives up, in simulated seconds. A full
+// sweep takes 2 pi seconds at the slowest speed, so this is ample for any reachable moment.
+constexpr double TAP_WHEN_PATIENCE_SECONDS = 60.0;
+
+const char* const HELP = R"(Usage: crisp-sim [options] [--script FILE]
+
+Runs one scene of Crisp headless, with a fixed frame time, and plays a script of commands
+against it. Commands are read one a line from FILE, or from standard input; the whole script
+is read and checked before anything runs.
+
+Options:
+  --scene NAME       scene to open (default "breakfast"; also "Intro", "Main Menu",
+                     "Skin Shop")
+  --dt SECONDS       fixed frame time, as a decimal or a fraction (default 1/60; at most 1/3)
+  --userdir DIR      keep the save file, preferences and log in DIR, as the game does
+                     (default: a fresh temporary folder, removed at exit)
+  --seed N           seed of the random source (default 1; 0 seeds from the clock)
+  --script FILE      read the commands from FILE instead of standard input
+  --trace            print every event of the scene's Game as it is raised:
+                       <frame> <scaled time> <event> [<payload>]
+                     with OnStart for the class-wide start event, and OnToastCollected
+  --autoplay CASE    add the automatic tapper playing CASE: trophies, perfect, normal or burned
+  --log              print the game's log lines on standard output too
+  -h, --help         print this help and exit
+
+Commands ('#' starts a comment; blank lines are skipped):
+  frames N           step N frames
+  seconds S          step the frames that cover S seconds at the frame time, whatever the
+                     time scale
+  tap                tap the game's tap control; the tap lands in the input phase of the
+                     next frame, which this command steps
+  tap-when OUTCOME   step frames until a tap now would be OUTCOME (perfect, good, minigame or
+                     burnt), then tap; gives up after 60 seconds of frames
+  restart            the game's restart control (Game::RestartGame), in one stepped frame
+  reload             the game's reload control (Game::ReloadGame), in one stepped frame
+  pause on|off       the game's pause control (Game::TogglePause), in one stepped frame
+  app-pause on|off   the application is paused or resumed, in one stepped frame
+  clear-highscore    the game's clear control (Game::ClearHighScore), in one stepped frame
+  signed-in yes|no   the player is signed in to the game services, or not
+  state              print one line: state score=.. multiplier=.. speed=.. highScore=..
+                     trophies=.. Value=.. isStopped=.. thrownToasts=.. MiniGamePosition=..
+  quit               quit the application and end the session (the end of the script
+                     does the same)
+
+Floats are printed with six decimals, so a session prints the same bytes on every run.
+
+Exit status: 0 when the script ran to its end, 1 when a command could not be done (a
+tap-when that never came, a game command in a scene without a Game), 2 for a bad option
+or a bad line of the script (named by its line; nothing is run).
+)";
+
+std::string Bool(bool b) { return b ? "true" : "false"; }
+
+// A decimal or a fraction such as 1/60.
+std::optional<double> ParseFrameTime(std::string_view word) {
+    if (auto slash = word.find('/'); slash != std::string_view::npos) {
+        auto top = ParseDecimal(word.substr(0, slash));
+        auto bottom = ParseDecimal(word.substr(slash + 1));
+        if (!top || !bottom || *bottom == 0.0) return std::nullopt;
+        return *top / *bottom;
+    }
+    return ParseDecimal(word);
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+Outcome WhatATapWouldGive(const Game& game) {
+    if (game.ResultOfMiniGame()) return Outcome::MiniGame;
+    if (game.ResultOf(game.Perfect())) return Outcome::Perfect;
+    if (game.ResultOf(game.Normal())) return Outcome::Good;
+    return Outcome::Burnt;
+}
+
+// The frames that cover `seconds`; the slack forgives a frame time that is not exact in
+// single precision (0.02 s is a hair under 0.02).
+std::int64_t FramesCovering(double seconds, float dt) {
+    return static_cast<std::int64_t>(std::ceil(seconds / static_cast<double>(dt) - 1e-4));
+}
+
+}  // namespace
+
+const char* HelpText() { return HELP; }
+
+const std::vector<std::string>& AutoplayCases() {
+    static const std::vector<std::string> cases{"trophies", "perfect", "normal", "burned"};
+    return cases;
+}
+
+ParsedArguments ParseArguments(const std::vector<std::string>& args) {
+    ParsedArguments parsed;
+    Options& o = parsed.options;
+    auto fail = [&](std::string message) {
+        parsed.error = std::move(message);
+        return parsed;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::optional<std::string> value;
+        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = flag.substr(eq + 1);
+            flag = flag.substr(0, eq);
+        }
+        auto takesValue = [&](std::string& into) {
+            if (!value) {
+                if (i + 1 >= args.size()) return false;
+                value = args[++i];
+            }
+            into = *value;
+            return true;
+        };
+        std::string text;
+        if (flag == "-h" || flag == "--help") {
+            o.help = true;
+        } else if (flag == "--trace" || flag == "--log") {
+            if (value) return fail(flag + " takes no value");
+            (flag == "--trace" ? o.trace : o.echoLog) = true;
+        } else if (flag == "--scene") {
+            if (!takesValue(o.scene)) return fail("--scene needs a scene name");
+        } else if (flag == "--userdir") {
+            if (!takesValue(o.userDir) || o.userDir.empty()) return fail("--userdir needs a folder");
+        } else if (flag == "--script") {
+            if (!takesValue(o.scriptPath) || o.scriptPath.empty()) return fail("--script needs a file");
+        } else if (flag == "--dt") {
+            if (!takesValue(text)) return fail("--dt needs a frame time in seconds");
+            auto dt = ParseFrameTime(text);
+            // A longer frame would be cut by the engine, and `seconds` would no longer hold.
+            if (!dt || *dt <= 0.0 || *dt > FrameTime::MAX_FRAME_SECONDS + 1e-9) {
+                return fail("--dt takes a frame time above 0 and at most 1/3 s, not " + Quoted(text));
+            }
+            o.dt = static_cast<float>(*dt);
+        } else if (flag == "--seed") {
+            if (!takesValue(text)) return fail("--seed needs a number");
+            auto seed = ParseWhole(text);
+            if (!seed) return fail("--seed takes a whole number, not " + Quoted(text));
+            o.seed = static_cast<std::uint64_t>(*seed);
+        } else if (flag == "--autoplay") {
+            if (!takesValue(o.autoplay)) return fail("--autoplay needs a case: trophies, perfect, normal or burned");
+            const auto& cases = AutoplayCases();
+            if (std::find(cases.begin(), cases.end(), o.autoplay) == cases.end()) {
+                return fail("--autoplay takes trophies, perfect, normal or burned, not " + Quoted(o.autoplay));
+            }
+        } else {
+            return fail("unknown option " + Quoted(args[i]));
+        }
+    }
+    return parsed;
+}
+
+struct Session::Impl {
+    Impl(const Options& options, std::ostream& out, std::ostream& err);
+    ~Impl();
+
+    int Run(const std::vector<Command>& commands, const std::string& scriptName);
+    // Each returns an empty string, or what went wrong.
+    std::string Do(const Command& command);
+    std::string TapWhen(Outcome outcome);
+    std::string WithGame(const std::function<void(Game&)>& control);
+    void SceneBuilt(World& world);
+    void Tap();
+    void Step(std::int64_t frames);
+    void PrintState();
+
+    Options options;
+    std::ostream& out;
+    std::ostream& err;
+    std::string temporaryFolder;
+    LocalGameServices services;
+    std::unique_ptr<PlatformSession> platform;
+    std::unique_ptr<World> world;
+    std::unique_ptr<Tracer> tracer;
+    Handle<Game> game;
+    std::uint64_t framesStepped = 0;
+};
+
+Session::Impl::Impl(const Options& o, std::ostream& out, std::ostream& err) : options(o), out(out), err(err) {
+    // A fresh run of the program: nothing of an earlier session in this process carries over.
+    DataManager::ForgetLoadedData();
+    PersistByName::ForgetAll();
+    GameServices::Install(&services);
+
+    std::string userDir = options.userDir;
+    if (userDir.empty()) userDir = temporaryFolder = Files::MakeTempFolder("crisp-sim-");
+    PlatformOptions platformOptions;
+    platformOptions.userDir = userDir;
+    platformOptions.seed = options.seed;
+    platformOptions.echoLog = options.echoLog;
+    platform = std::make_unique<PlatformSession>(platformOptions);
+
+    world = std::make_unique<World>();
+    if (options.registerScenes) {
+        options.registerScenes(*world);
+    } else {
+        content::RegisterScenes(*world);
+    }
+    if (options.trace) tracer = std::make_unique<Tracer>(*world, out);
+    world->SetSceneBuiltHook([this](World& w) { SceneBuilt(w); });
+    world->OpenScene(options.scene);
+}
+
+Session::Impl::~Impl() {
+    world.reset();
+    tracer.reset();
+    platform.reset();
+    Prefs::Close();
+    GameServices::Install(nullptr);
+    Time::SetTimeScale(1.0f);
+    if (!temporaryFolder.empty()) Files::RemoveTree(temporaryFolder);
+}
+
+// Every scene, the first and each one loaded later, passes here before its objects wake.
+void Session::Impl::SceneBuilt(World& w) {
+    Game* found = w.FindObjectOfType<Game>();
+    game = found;
+    if (!found) return;
+    if (tracer) tracer->Follow(*found);
+    // AUTOPLAY: the automatic tapper joins here once content offers it (--autoplay is
+    // checked and kept in options.autoplay; nothing is added yet).
+}
+
+void Session::Impl::Step(std::int64_t frames) {
+    const float dt = options.dt;
+    World& w = *world;
+    for (std::int64_t i = 0; i < frames; ++i) w.Step(dt);
+    framesStepped += static_cast<std::uint64_t>(frames);
+}
+
+// The one way a session taps, as a player would: the tap key reaches the scene's tap
+// control. A scene that has no tap control gets its Game's CookToast directly.
+void Session::Impl::Tap() {
+    if (TapControl::Current(*world)) {
+        Input::Tap(*world);
+        return;
+    }
+    Handle<Game> target = game;
+    world->Post([target] {
+        if (Game* g = target.get()) g->CookToast();
+    });
+}
+
+std::string Session::Impl::WithGame(const std::function<void(Game&)>& control) {
+    if (!game) return "the scene " + Quoted(world->sceneName()) + " has no Game";
+    Handle<Game> target = game;
+    world->Post([target, control] {
+        if (Game* g = target.get()) control(*g);
+    });
+    Step(1);
+    return {};
+}
+
+std::string Session::Impl::TapWhen(Outcome outcome) {
+    const std::int64_t patience = FramesCovering(TAP_WHEN_PATIENCE_SECONDS, options.dt);
+    for (std::int64_t waited = 0; waited <= patience; ++waited) {
+        Game* g = game.get();
+        if (!g) return "the scene " + Quoted(world->sceneName()) + " has no Game";
+        if (!g->IsStopped() && WhatATapWouldGive(*g) == outcome) {
+            Tap();
+            Step(1);
+            return {};
+        }
+        Step(1);
+    }
+    return "no moment for a " + std::string(OutcomeName(outcome)) + " tap came within " +
+           Fixed(TAP_WHEN_PATIENCE_SECONDS) + " s";
+}
+
+void Session::Impl::PrintState() {
+    Game* g = game.get();
+    if (!g) {
+        out << "state game=none\n";
+        return;
+    }
+    out << "state score=" << g->Score() << " multiplier=" << g->Multiplier() << " speed=" << Fixed(g->Speed())
+        << " highScore=" << g->HighScore() << " trophies=" << g->Trophies() << " Value=" << Fixed(g->Value())
+        << " isStopped=" << Bool(g->IsStopped());
+    out << " thrownToasts=" << world->FindObjectsOfType<ToastCollector>().size();
+    out << " MiniGamePosition=" << Fixed(g->MiniGamePosition()) << '\n';
+}
+
+std::string Session::Impl::Do(const Command& c) {
+    switch (c.verb) {
+        case Verb::Frames: Step(c.frames); return {};
+        case Verb::Seconds: Step(FramesCovering(c.seconds, options.dt)); return {};
+        case Verb::Tap:
+            if (!game && !TapControl::Current(*world)) {
+                return "the scene " + Quoted(world->sceneName()) + " has nothing to tap";
+            }
+            Tap();
+            Step(1);
+            return {};
+        case Verb::TapWhen: return TapWhen(c.outcome);
+        case Verb::Restart: return WithGame([](Game& g) { g.RestartGame(); });
+        case Verb::Reload: return WithGame([](Game& g) { g.ReloadGame(); });
+        case Verb::Pause: return WithGame([on = c.on](Game& g) { g.TogglePause(on); });
+        case Verb::ClearHighScore: return WithGame([](Game& g) { g.ClearHighScore(); });
+        case Verb::AppPause:
+            world->PauseApplication(c.on);
+            Step(1);
+            return {};
+        case Verb::SignedIn: services.signedIn = c.on; return {};
+        case Verb::State: PrintState(); return {};
+        case Verb::Quit: world->Quit(); return {};
+    }
+    return {};
+}
+
+int Session::Impl::Run(const std::vector<Command>& commands, const std::string& scriptName) {
+    for (const Command& c : commands) {
+        std::string failure = Do(c);
+        if (!failure.empty()) {
+            out.flush();
+            err << "crisp-sim: " << scriptName << ':' << c.line << ": " << CommandWord(c.verb)
+                << ": " << failure << '\n';
+            return EXIT_FAILED;
+        }
+        if (c.verb == Verb::Quit) return EXIT_OK;
+    }
+    // The end of the script is the player closing the game.
+    world->Quit();
+    return EXIT_OK;
+}
+
+Session::Session(const Options& options, std::ostream& out, std::ostream& err)
+    : impl_(std::make_unique<Impl>(options, out, err)) {}
+Session::~Session() = default;
+
+int Session::Run(const std::vector<Command>& commands, const std::string& scriptName) {
+    return impl_->Run(commands, scriptName);
+}
+
+std::uint64_t Session::framesStepped() const { return impl_->framesStepped; }
+World& Session::world() { return *impl_->world; }
+
+int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    auto usage = [&](const std::string& message) {
+        err << "crisp-sim: " << message << "\nTry 'crisp-sim --help'.\n";
+        return EXIT_USAGE;
+    };
+    ParsedArguments parsed = ParseArguments(args);
+    if (!parsed.error.empty()) return usage(parsed.error);
+    Options& options = parsed.options;
+    if (options.help) {
+        out << HelpText();
+        return EXIT_OK;
+    }
+    {
+        World probe;  // knows the scenes without opening one
+        if (options.registerScenes) {
+            options.registerScenes(probe);
+        } else {
+            content::RegisterScenes(probe);
+        }
+        if (!probe.HasScene(options.scene)) return usage("no scene is named " + Quoted(options.scene));
+    }
+
+    std::vector<Command> commands;
+    std::string scriptName = "<stdin>";
+    std::optional<ScriptError> error;
+    if (options.scriptPath.empty()) {
+        error = ParseScript(in, commands);
+    } else {
+        std::ifstream file(options.scriptPath);
+        if (!file) return usage("cannot read the script " + Quoted(options.scriptPath));
+        scriptName = options.scriptPath;
+        error = ParseScript(file, commands);
+    }
+    if (error) {
+        err << "crisp-sim: " << scriptName << ':' << error->line << ": " << error->message << '\n';
+        return EXIT_USAGE;
+    }
+
+    Session session(options, out, err);
+    int code = session.Run(commands, scriptName);
+    out.flush();
+    return code;
+}
+
+}  // namespace crisp::sim
