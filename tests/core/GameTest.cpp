@@ -95,9 +95,9 @@ class OutcomeOrder : public GameTest, public ::testing::WithParamInterface<Outco
 TEST_P(OutcomeOrder, RaisesItsEventsInOrder) {
     const OutcomeCase& c = GetParam();
     Game& g = Sweeping(/*storedHighScore=*/100, /*storedTrophies=*/3);
-    test::GameTestAccess::SetScore(g, c.score);
+    GameTestAccess::SetScore(g, c.score);
     g.SetMiniGamePosition(c.miniGame);
-    test::GameTestAccess::SetValue(g, c.value);
+    GameTestAccess::SetValue(g, c.value);
     g.CookToast();
     EXPECT_EQ(events, c.expected);
 }
@@ -158,9 +158,9 @@ class WindowEdges : public GameTest, public ::testing::WithParamInterface<EdgeCa
 TEST_P(WindowEdges, StrictBoundsInSinglePrecision) {
     const EdgeCase& c = GetParam();
     Game& g = Sweeping();
-    test::GameTestAccess::SetScore(g, 1);
+    GameTestAccess::SetScore(g, 1);
     g.SetMiniGamePosition(c.miniGame);
-    test::GameTestAccess::SetValue(g, c.value);
+    GameTestAccess::SetValue(g, c.value);
     bool perfect = g.ResultOf(g.Perfect()), good = g.ResultOf(g.Normal()), mini = g.ResultOfMiniGame();
     g.CookToast();
     const std::string expected = c.outcome;
@@ -276,7 +276,7 @@ TEST_F(GameTest, RestartOrderAndItsDelayedCallback) {
     EXPECT_TRUE(log.Contains("Restart Game"));
     EXPECT_EQ(g.Trophies(), 5);
     EXPECT_EQ(g.Speed(), 1.0f);
-    EXPECT_FALSE(test::GameTestAccess::HasReachedNewHighScore(g));
+    EXPECT_FALSE(GameTestAccess::HasReachedNewHighScore(g));
     events.clear();
     Frames(1);
     EXPECT_EQ(events, (Events{"OnStopTimeAfterGameRestartDelay(1)"}));
