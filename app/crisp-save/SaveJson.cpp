@@ -1,0 +1,253 @@
+#include "crisp-save/SaveJson.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace crisp {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr std::uint32_t QUIET_NAN_BITS = 0x7fc00000u;
+
+json FloatJson(float f) {
+    std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+    if (std::isnan(f)) {
+        if ((bits & 0x7fffffffu) == QUIET_NAN_BITS) return (bits >> 31) ? "-NaN" : "NaN";
+        char text[24];
+        std::snprintf(text, sizeof text, "NaN(0x%08x)", bits);
+        return text;
+    }
+    if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
+    // The shortest decimal that reads back as this float, when it also survives the trip
+    // through a double; otherwise the float's exact value.
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, f);
+    double shortest = 0;
+    std::from_chars(text, end, shortest);
+    if (std::bit_cast<std::uint32_t>(static_cast<float>(shortest)) == bits) return shortest;
+    return static_cast<double>(f);
+}
+
+bool FloatFrom(const json& j, float& out) {
+    if (j.is_number()) {
+        double d = j.get<double>();
+        if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) return false;
+        out = static_cast<float>(d);
+        return true;
+    }
+    if (!j.is_string()) return false;
+    const std::string& s = j.get_ref<const std::string&>();
+    if (s == "NaN") return out = std::bit_cast<float>(QUIET_NAN_BITS), true;
+    if (s == "-NaN") return out = std::bit_cast<float>(QUIET_NAN_BITS | 0x80000000u), true;
+    if (s == "Infinity") return out = std::numeric_limits<float>::infinity(), true;
+    if (s == "-Infinity") return out = -std::numeric_limits<float>::infinity(), true;
+    unsigned bits = 0;
+    int used = 0;
+    if (std::sscanf(s.c_str(), "NaN(0x%x)%n", &bits, &used) == 1 && used == static_cast<int>(s.size())) {
+        out = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+        return std::isnan(out);
+    }
+    return false;
+}
+
+bool IntFrom(const json& j, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
+    if (j.is_number_unsigned()) {
+        std::uint64_t u = j.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(hi)) return false;
+        out = static_cast<std::int64_t>(u);
+        return true;
+    }
+    if (!j.is_number_integer()) return false;
+    out = j.get<std::int64_t>();
+    return out >= lo && out <= hi;
+}
+
+bool Int32From(const json& j, std::int32_t& out) {
+    std::int64_t v;
+    if (!IntFrom(j, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), v)) {
+        return false;
+    }
+    out = static_cast<std::int32_t>(v);
+    return true;
+}
+
+// Civil date of a tick count, for reading only.
+std::string TicksText(std::int64_t ticks) {
+    std::int64_t days = ticks / (86400 * TimeSpan::TICKS_PER_SECOND);
+    std::int64_t rest = ticks % (86400 * TimeSpan::TICKS_PER_SECOND);
+    // Days since 0001-01-01 to a proleptic Gregorian date (era-based, 400-year cycles).
+    std::int64_t z = days + 306;  // days since 0000-03-01: years start in March
+    std::int64_t era = z / 146097;
+    std::int64_t doe = z - era * 146097;
+    std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    std::int64_t mp = (5 * doy + 2) / 153;
+    std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    std::int64_t year = yoe + era * 400 + (month <= 2);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%07lld", static_cast<long long>(year),
+                  static_cast<long long>(month), static_cast<long long>(day),
+                  static_cast<long long>(rest / (3600 * TimeSpan::TICKS_PER_SECOND)),
+                  static_cast<long long>(rest / (60 * TimeSpan::TICKS_PER_SECOND) % 60),
+                  static_cast<long long>(rest / TimeSpan::TICKS_PER_SECOND % 60),
+                  static_cast<long long>(rest % TimeSpan::TICKS_PER_SECOND));
+    return text;
+}
+
+json VectorJson(const SerializableVector3& v) { return {{"x", FloatJson(v.x)}, {"y", FloatJson(v.y)}, {"z", FloatJson(v.z)}}; }
+
+bool VectorFrom(const json& j, SerializableVector3& v, std::string& error, const std::string& name) {
+    if (!j.is_object() || j.size() != 3 || !j.contains("x") || !j.contains("y") || !j.contains("z")) {
+        error = name + " must be an object with x, y and z";
+        return false;
+    }
+    if (!FloatFrom(j["x"], v.x) || !FloatFrom(j["y"], v.y) || !FloatFrom(j["z"], v.z)) {
+        error = name + ": x, y and z must be numbers in float range, \"NaN\", \"Infinity\" or \"-Infinity\"";
+        return false;
+    }
+    return true;
+}
+
+bool ListFrom(const json& skins, const json* list, IntList& out, std::string& error) {
+    if (!skins.is_array()) {
+        error = "unlockedSkins must be an array of 32-bit integers";
+        return false;
+    }
+    std::vector<std::int32_t> items;
+    for (const json& s : skins) {
+        std::int32_t id;
+        if (!Int32From(s, id)) {
+            error = "unlockedSkins must be an array of 32-bit integers";
+            return false;
+        }
+        items.push_back(id);
+    }
+    if (!list) {
+        out = IntList();
+        for (std::int32_t id : items) out.Add(id);
+        return true;
+    }
+    const json& l = *list;
+    std::int32_t capacity, version;
+    if (!l.is_object() || !l.contains("capacity") || !l.contains("version") || !Int32From(l["capacity"], capacity) ||
+        !Int32From(l["version"], version)) {
+        error = "unlockedSkinsList must be an object with integer capacity and version";
+        return false;
+    }
+    for (auto it = l.begin(); it != l.end(); ++it) {
+        if (it.key() != "capacity" && it.key() != "version" && it.key() != "spareSlots") {
+            error = "unlockedSkinsList has an unknown member \"" + it.key() + "\"";
+            return false;
+        }
+    }
+    if (capacity < static_cast<std::int64_t>(items.size()) || capacity > (1 << 24)) {
+        error = "unlockedSkinsList.capacity must be at least the number of skins (and at most 16777216)";
+        return false;
+    }
+    std::size_t spare = static_cast<std::size_t>(capacity) - items.size();
+    if (l.contains("spareSlots")) {
+        const json& slots = l["spareSlots"];
+        if (!slots.is_array() || slots.size() != spare) {
+            error = "unlockedSkinsList.spareSlots must hold capacity minus the number of skins integers";
+            return false;
+        }
+        for (const json& s : slots) {
+            std::int32_t v;
+            if (!Int32From(s, v)) {
+                error = "unlockedSkinsList.spareSlots must hold 32-bit integers";
+                return false;
+            }
+            items.push_back(v);
+        }
+    } else {
+        items.resize(static_cast<std::size_t>(capacity), 0);
+    }
+    int size = static_cast<int>(skins.size());
+    out = IntList(std::move(items), size, version);
+    return true;
+}
+
+}  // namespace
+
+json SaveJson::ToJson(const SaveData& record) {
+    const IntList& skins = record.unlockedSkins;
+    json spare = json::array();
+    for (int i = skins.size(); i < skins.capacity(); ++i) spare.push_back(skins.items()[static_cast<std::size_t>(i)]);
+    json j = json::object();
+    j["unlockedSkins"] = skins.ToVector();
+    j["unlockedSkinsList"] = {{"capacity", skins.capacity()}, {"version", skins.version()}, {"spareSlots", spare}};
+    j["highScore"] = record.highScore;
+    j["trophies"] = record.trophies;
+    j["equippedToast"] = record.equippedToast;
+    j["lastCameraPosition"] = VectorJson(record.lastCameraPosition);
+    j["lastCameraRotation"] = VectorJson(record.lastCameraRotation);
+    j["lastTimeGyrello"] = {{"ticks", record.lastTimeGyrello.ticks},
+                            {"kind", static_cast<int>(record.lastTimeGyrello.kind)},
+                            {"text", TicksText(record.lastTimeGyrello.ticks)}};
+    return j;
+}
+
+bool SaveJson::FromJson(const json& j, SaveData& record, std::string& error) {
+    record = SaveData();
+    if (!j.is_object()) {
+        error = "the record must be a JSON object";
+        return false;
+    }
+    static const char* const known[] = {"unlockedSkins",      "unlockedSkinsList", "highScore",
+                                        "trophies",           "equippedToast",     "lastCameraPosition",
+                                        "lastCameraRotation", "lastTimeGyrello"};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool found = false;
+        for (const char* k : known) found |= it.key() == k;
+        if (!found) {
+            error = "unknown member \"" + it.key() + "\"";
+            return false;
+        }
+    }
+    if (j.contains("unlockedSkinsList") && !j.contains("unlockedSkins")) {
+        error = "unlockedSkinsList needs unlockedSkins";
+        return false;
+    }
+    if (j.contains("unlockedSkins") &&
+        !ListFrom(j["unlockedSkins"], j.contains("unlockedSkinsList") ? &j["unlockedSkinsList"] : nullptr,
+                  record.unlockedSkins, error)) {
+        return false;
+    }
+    struct IntMember {
+        const char* name;
+        std::int32_t* field;
+    } ints[] = {{"highScore", &record.highScore}, {"trophies", &record.trophies}, {"equippedToast", &record.equippedToast}};
+    for (const IntMember& m : ints) {
+        if (j.contains(m.name) && !Int32From(j[m.name], *m.field)) {
+            error = std::string(m.name) + " must be a 32-bit integer";
+            return false;
+        }
+    }
+    if (j.contains("lastCameraPosition") &&
+        !VectorFrom(j["lastCameraPosition"], record.lastCameraPosition, error, "lastCameraPosition")) {
+        return false;
+    }
+    if (j.contains("lastCameraRotation") &&
+        !VectorFrom(j["lastCameraRotation"], record.lastCameraRotation, error, "lastCameraRotation")) {
+        return false;
+    }
+    if (j.contains("lastTimeGyrello")) {
+        const json& t = j["lastTimeGyrello"];
+        std::int64_t ticks, kind;
+        if (!t.is_object() || !t.contains("ticks") || !t.contains("kind") ||
+            !IntFrom(t["ticks"], 0, DateTime::MAX_TICKS, ticks) || !IntFrom(t["kind"], 0, 3, kind)) {
+            error = "lastTimeGyrello must be {\"ticks\": 0 to " + std::to_string(DateTime::MAX_TICKS) +
+                    ", \"kind\": 0 to 3}";
+            return false;
+        }
+        record.lastTimeGyrello = {ticks, static_cast<DateTime::Kind>(kind)};
+    }
+    return true;
+}
+
+}  // namespace crisp

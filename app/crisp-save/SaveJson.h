@@ -1,0 +1,21 @@
+#pragma once
+// The save record as JSON, for people and tools: the members by name, the skin list as an
+// array with its capacity, change count and spare slots, vectors as {x, y, z}, the wheel
+// time as ticks and kind. Conversion both ways is exact: floats that have no JSON number
+// (NaN, infinities) are strings, and a record read back from its JSON writes the same stream.
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "progress/SaveData.h"
+
+namespace crisp {
+
+class SaveJson {
+public:
+    static nlohmann::ordered_json ToJson(const SaveData& record);
+    // Members left out keep the values of a new record; unknown members are an error. When
+    // "unlockedSkinsList" is left out the list is built by adding the skins to a new list.
+    static bool FromJson(const nlohmann::ordered_json& json, SaveData& record, std::string& error);
+};
+
+}  // namespace crisp
