@@ -88,6 +88,7 @@ struct OutcomeCase {
     float miniGame;
     int score;
     Events expected;
+    friend void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class OutcomeOrder : public GameTest, public ::testing::WithParamInterface<OutcomeCase> {};
@@ -151,6 +152,7 @@ struct EdgeCase {
     float value;
     float miniGame;
     const char* outcome;
+    friend void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.value << " is " << c.outcome; }
 };
 
 class WindowEdges : public GameTest, public ::testing::WithParamInterface<EdgeCase> {};
@@ -184,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Edges, WindowEdges,
                                            EdgeCase{std::nextafter(0.375f, 1.0f), -1, "good"},
                                            EdgeCase{0.8f + 0.05f, 0.8f, "burnt"},
                                            EdgeCase{std::nextafter(0.85f, 0.0f), 0.8f, "minigame"},
-                                           EdgeCase{0.0f, -1, "burnt"}, EdgeCase{1.0f, -1, "burnt"}));
+                                           EdgeCase{0.0f, -1, "burnt"}, EdgeCase{1.0f, -1, "burnt"}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(GameTest, BurntAtScoreZeroOnlyFreezes) {
     Game& g = Sweeping();
