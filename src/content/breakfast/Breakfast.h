@@ -4,6 +4,11 @@
 #include "core/Game.h"
 #include "platform/scene/World.h"
 
+namespace crisp {
+class Canvas;
+class Image;
+}  // namespace crisp
+
 namespace crisp::content::breakfast {
 
 // What later layers need to wire themselves to.
@@ -11,6 +16,8 @@ struct Refs {
     Game* game = nullptr;
     Object* root = nullptr;     // parent of the kitchen and the toaster
     Object* toaster = nullptr;  // set by the toaster layer
+    Canvas* hud = nullptr;      // the HUD's canvas, set by the HUD layer (the intro hides it)
+    Image* recordBar = nullptr; // the HUD's record bar, set by the HUD layer (effects tint it)
 };
 
 Game& BuildGame(World& world, Refs& refs);

@@ -1,7 +1,359 @@
+// The HUD of the gameplay scene: a portrait overlay in the kitchen's warm colours, with the
+// score on top, the result labels over the toaster, the tap-to-play prompt near the thumb,
+// the pause and game-over cards, and the multiplier pop-up standing above the toaster.
 #include "content/breakfast/Breakfast.h"
+#include "platform/animation/Animator.h"
+#include "platform/input/PauseControl.h"
+#include "platform/input/TapControl.h"
+#include "platform/render/Color.h"
+#include "platform/tween/Tweens.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextMesh.h"
+#include "presentation/UI.h"
 
 namespace crisp::content::breakfast {
 
-void BuildHud(World& world, Refs& refs) {}
+namespace {
+
+// The palette: bread and butter, with a red for burnt and a green for perfect.
+constexpr glm::vec4 CREAM = Rgb(0xFFF3D6);
+constexpr glm::vec4 BUTTER = Rgb(0xFFCE4F);
+constexpr glm::vec4 TOAST = Rgb(0xB8733A);
+constexpr glm::vec4 CRUST = Rgb(0x5B3216);
+constexpr glm::vec4 BURNT_RED = Rgb(0xE04A36);
+constexpr glm::vec4 PERFECT_GREEN = Rgb(0x62B84F);
+constexpr glm::vec4 SHADE = Rgb(0x2E1A0C, 0.62f);  // behind the cards
+constexpr glm::vec4 SOFT_SHADOW = Rgb(0x2E1A0C, 0.45f);
+
+// Where the multiplier stands when no toaster says otherwise: just above a toaster on the
+// table at the origin.
+constexpr glm::vec3 DEFAULT_MULTIPLIER_POSITION{0.0f, 0.55f, 0.0f};
+constexpr float MULTIPLIER_ABOVE_TOASTER = 0.45f;  // world units over the toaster's origin
+
+constexpr glm::vec2 TOP_LEFT{0.0f, 0.0f};
+constexpr glm::vec2 TOP{0.5f, 0.0f};
+constexpr glm::vec2 TOP_RIGHT{1.0f, 0.0f};
+constexpr glm::vec2 CENTER{0.5f, 0.5f};
+constexpr glm::vec2 BOTTOM{0.5f, 1.0f};
+
+Object& Box(World& world, const char* name, Object& parent, glm::vec2 anchor, glm::vec2 size,
+            glm::vec2 offset = glm::vec2(0.0f)) {
+    Object& o = world.CreateObject(name, &parent);
+    o.AddComponent<RectTransform>(anchor, size, offset);
+    return o;
+}
+
+Object& FullScreen(World& world, const char* name, Object& parent) {
+    Object& o = world.CreateObject(name, &parent);
+    o.AddComponent<RectTransform>().SetStretched();
+    return o;
+}
+
+Image& Fill(Object& o, glm::vec4 color, float radius = 0.0f) { return o.AddComponent<Image>(color, radius); }
+
+// Bold text with a crust outline and a soft drop shadow: readable over the kitchen.
+Text& Label(Object& o, const char* text, float size, glm::vec4 color, glm::vec4 outline = CRUST) {
+    Text& t = o.AddComponent<Text>(text, size, color);
+    t.outlineColor = outline;
+    t.outlineWidth = size * 0.07f;
+    t.shadowColor = SOFT_SHADOW;
+    t.shadowOffset = {0.0f, size * 0.06f};
+    t.wrap = false;
+    return t;
+}
+
+// Text printed on a card or a button: no outline, no shadow.
+Text& Print(Object& o, const char* text, float size, glm::vec4 color) {
+    Text& t = o.AddComponent<Text>(text, size, color);
+    t.wrap = false;
+    return t;
+}
+
+// A rounded button; the whole pill takes the press.
+Button& PillButton(World& world, const char* name, Object& parent, glm::vec2 anchor, glm::vec2 size,
+                   glm::vec2 offset, glm::vec4 color, const char* caption, glm::vec4 captionColor) {
+    Object& o = Box(world, name, parent, anchor, size, offset);
+    Image& face = Fill(o, color, size.y * 0.5f);
+    face.outlineColor = CRUST;
+    face.outlineWidth = 6.0f;
+    Object& text = FullScreen(world, "Caption", o);
+    Print(text, caption, size.y * 0.5f, captionColor);
+    return o.AddComponent<Button>();
+}
+
+template <class F>
+void OnClick(Button& button, F action) {
+    button.OnClick.Add(&button, &button, std::function<void()>(std::move(action)));
+}
+
+// A cup, two handles, a stem and a foot, all butter: the trophy beside the counter.
+void TrophyIcon(World& world, Object& parent) {
+    Object& icon = Box(world, "TrophyIcon", parent, {0.0f, 0.5f}, {72.0f, 72.0f}, {26.0f, 0.0f});
+    for (float side : {-1.0f, 1.0f}) {
+        Image& handle = Fill(Box(world, "Handle", icon, {0.5f, 0.0f}, {30.0f, 32.0f}, {side * 24.0f, 10.0f}),
+                             glm::vec4(0.0f), 12.0f);
+        handle.outlineColor = BUTTER;
+        handle.outlineWidth = 7.0f;
+    }
+    Fill(Box(world, "Cup", icon, {0.5f, 0.0f}, {48.0f, 42.0f}, {0.0f, 4.0f}), BUTTER, 16.0f);
+    Fill(Box(world, "Stem", icon, {0.5f, 0.0f}, {14.0f, 16.0f}, {0.0f, 44.0f}), BUTTER);
+    Fill(Box(world, "Foot", icon, {0.5f, 0.0f}, {40.0f, 12.0f}, {0.0f, 58.0f}), BUTTER, 5.0f);
+}
+
+// The multiplier pops in each time it is shown and jumps when a perfect tap fires
+// "trumble": both are scale tweens about its rest size.
+class MultiplierPop : public Component {
+public:
+    static constexpr float POP_SECONDS = 0.18f;
+    static constexpr float TRUMBLE_SCALE = 1.45f;
+    static constexpr float TRUMBLE_SECONDS = 0.3f;
+
+    void Awake() override {
+        rest = gameObject().localScale;
+        GetComponent<Animator>()->OnTrigger(UI::TRUMBLE_TRIGGER, [this](Animator&) { Trumble(); });
+    }
+    void OnEnable() override {
+        Tweens& tweens = world().System<Tweens>();
+        tweens.KillAll(gameObject());
+        gameObject().localScale = rest * 0.35f;
+        tweens.Scale(gameObject(), rest, POP_SECONDS, Ease::OutBack);
+    }
+
+private:
+    void Trumble() {
+        Tweens& tweens = world().System<Tweens>();
+        tweens.KillAll(gameObject());
+        gameObject().localScale = rest * TRUMBLE_SCALE;
+        tweens.Scale(gameObject(), rest, TRUMBLE_SECONDS, Ease::OutBack);
+    }
+
+    glm::vec3 rest{1.0f};
+};
+
+// The overlay's parts that the UI component drives.
+struct Hud {
+    Object* canvas = nullptr;
+    Object* pauseButton = nullptr;
+    Object* pauseOverlay = nullptr;
+    Object* gameOverPanel = nullptr;
+    Text* score = nullptr;
+    Text* scoreMask = nullptr;
+    Text* recordScore = nullptr;
+    Image* recordBar = nullptr;
+    Text* trophies = nullptr;
+    Text* tapToPlay = nullptr;
+    Text* gameOverScore = nullptr;
+    Text* gameOverHighScore = nullptr;
+    Text* perfect = nullptr;
+    Text* good = nullptr;
+    Text* burned = nullptr;
+    Text* burned0Score = nullptr;
+};
+
+// Score on top: a crust-coloured copy sits a little lower behind the cream digits, so the
+// number reads as a slice with a crust. The record label takes the same place in butter.
+void BuildScore(World& world, Hud& hud) {
+    Object& canvas = *hud.canvas;
+    constexpr glm::vec2 size{760.0f, 230.0f};
+    constexpr glm::vec2 at{0.0f, 200.0f};
+    constexpr float fontSize = 210.0f;
+
+    hud.scoreMask = &Label(Box(world, "ScoreMask", canvas, TOP, size, at + glm::vec2(0.0f, 12.0f)), "0",
+                           fontSize, TOAST);
+    hud.score = &Label(Box(world, "Score", canvas, TOP, size, at), "0", fontSize, CREAM);
+    hud.score->shadowColor = glm::vec4(0.0f);
+
+    Object& record = Box(world, "RecordScore", canvas, TOP, size, at);
+    hud.recordScore = &Label(record, "0", fontSize, BUTTER);
+    Object& caption = Box(world, "NewBest", record, TOP, {420.0f, 70.0f}, {0.0f, -72.0f});
+    Label(caption, "NEW BEST!", 62.0f, BURNT_RED, CREAM);
+
+    // The record bar: a shaded track with a butter fill that grows towards the high score.
+    Object& track = Box(world, "RecordBarTrack", canvas, TOP, {620.0f, 44.0f}, {0.0f, 452.0f});
+    Image& trackImage = Fill(track, Rgb(0x2E1A0C, 0.35f), 22.0f);
+    trackImage.outlineColor = CREAM;
+    trackImage.outlineWidth = 4.0f;
+    Object& fill = FullScreen(world, "RecordBar", track);
+    fill.GetComponent<RectTransform>()->SetStretched(8.0f);
+    hud.recordBar = &Fill(fill, BUTTER, 14.0f);
+    hud.recordBar->fillMethod = Image::FillMethod::Horizontal;
+    hud.recordBar->SetFillAmount(0.0f);
+}
+
+void BuildTopCorners(World& world, Hud& hud) {
+    Object& canvas = *hud.canvas;
+
+    // Pause: a round cream button with two crust bars.
+    Object& pause = Box(world, "PauseButton", canvas, TOP_LEFT, {136.0f, 136.0f}, {48.0f, 64.0f});
+    Image& face = Fill(pause, CREAM, 68.0f);
+    face.outlineColor = CRUST;
+    face.outlineWidth = 6.0f;
+    for (float side : {-1.0f, 1.0f}) {
+        Fill(Box(world, "Bar", pause, CENTER, {24.0f, 62.0f}, {side * 19.0f, 0.0f}), CRUST, 8.0f);
+    }
+    hud.pauseButton = &pause;
+
+    // Trophies: a cream pill with the cup and the count.
+    Object& pill = Box(world, "Trophies", canvas, TOP_RIGHT, {280.0f, 112.0f}, {-48.0f, 76.0f});
+    Image& pillImage = Fill(pill, CREAM, 56.0f);
+    pillImage.outlineColor = CRUST;
+    pillImage.outlineWidth = 6.0f;
+    TrophyIcon(world, pill);
+    Object& count = Box(world, "TrophiesCounter", pill, {1.0f, 0.5f}, {170.0f, 100.0f}, {-30.0f, 0.0f});
+    hud.trophies = &Print(count, "0", 72.0f, CRUST);
+    hud.trophies->alignment = TextAnchor::MiddleRight;
+}
+
+// Results sit between the record bar and the game-over card, and are made after the card so
+// that "BURNT!" stays readable over it.
+void BuildResults(World& world, Hud& hud) {
+    Object& canvas = *hud.canvas;
+    constexpr glm::vec2 size{1000.0f, 240.0f};
+    constexpr glm::vec2 at{0.0f, 520.0f};
+    hud.perfect = &Label(Box(world, "Perfect", canvas, TOP, size, at), "PERFECT!", 160.0f, PERFECT_GREEN);
+    hud.good = &Label(Box(world, "Good", canvas, TOP, size, at), "GOOD", 160.0f, BUTTER);
+    hud.burned = &Label(Box(world, "Burnt", canvas, TOP, size, at), "BURNT!", 160.0f, BURNT_RED);
+    hud.burned0Score = &Label(Box(world, "Burnt0Score", canvas, TOP, size, at), "BURNT!\nTRY AGAIN", 110.0f,
+                              BURNT_RED);
+    for (Text* t : {hud.perfect, hud.good, hud.burned, hud.burned0Score}) t->gameObject().SetActive(false);
+}
+
+// A shaded screen that takes every press, with a cream card on it.
+Object& Card(World& world, const char* name, Object& parent, glm::vec2 size, glm::vec2 offset, Object*& card) {
+    Object& screen = FullScreen(world, name, parent);
+    Fill(screen, SHADE).blocksPointer = true;
+    card = &Box(world, "Card", screen, CENTER, size, offset);
+    Image& face = Fill(*card, CREAM, 64.0f);
+    face.outlineColor = CRUST;
+    face.outlineWidth = 8.0f;
+    return screen;
+}
+
+void BuildPause(World& world, Hud& hud, Game& game, TapControl& tap) {
+    Object* card = nullptr;
+    Object& overlay = Card(world, "PauseOverlay", *hud.canvas, {760.0f, 620.0f}, {0.0f, 0.0f}, card);
+    Print(Box(world, "Title", *card, TOP, {700.0f, 160.0f}, {0.0f, 90.0f}), "PAUSED", 140.0f, CRUST);
+    Button& resume = PillButton(world, "ResumeButton", *card, BOTTOM, {520.0f, 170.0f}, {0.0f, -100.0f},
+                                PERFECT_GREEN, "RESUME", CREAM);
+    overlay.SetActive(false);
+    hud.pauseOverlay = &overlay;
+
+    Handle<Game> g(&game);
+    Handle<Object> shown(&overlay);
+    Handle<TapControl> taps(&tap);
+    // While paused nothing may reach the toaster, the tap keys included.
+    auto pause = [g, shown, taps] {
+        g->TogglePause(true);
+        shown->SetActive(true);
+        taps->SetEnabled(false);
+    };
+    auto resumeGame = [g, shown, taps] {
+        g->TogglePause(false);
+        shown->SetActive(false);
+        taps->SetEnabled(true);
+    };
+    OnClick(hud.pauseButton->AddComponent<Button>(), pause);
+    OnClick(resume, resumeGame);
+
+    // The pause key pauses while the pause button is offered, and resumes from the card.
+    PauseControl& key = hud.canvas->AddComponent<PauseControl>();
+    Handle<Object> button(hud.pauseButton);
+    key.OnPause.Add(&key, &key, [shown, button, pause, resumeGame] {
+        if (shown->activeSelf()) {
+            resumeGame();
+        } else if (button->activeInHierarchy()) {
+            pause();
+        }
+    });
+}
+
+void BuildGameOver(World& world, Hud& hud, Game& game) {
+    Object* card = nullptr;
+    Object& panel = Card(world, "GameOverPanel", *hud.canvas, {860.0f, 900.0f}, {0.0f, 270.0f}, card);
+    Print(Box(world, "Title", *card, TOP, {800.0f, 140.0f}, {0.0f, 50.0f}), "GAME OVER", 120.0f, CRUST);
+
+    Print(Box(world, "ScoreCaption", *card, TOP, {400.0f, 60.0f}, {-190.0f, 215.0f}), "SCORE", 56.0f, TOAST);
+    hud.gameOverScore = &Print(Box(world, "GameOverScore", *card, TOP, {400.0f, 170.0f}, {-190.0f, 270.0f}), "0",
+                               150.0f, CRUST);
+    Print(Box(world, "BestCaption", *card, TOP, {400.0f, 60.0f}, {190.0f, 215.0f}), "BEST", 56.0f, TOAST);
+    hud.gameOverHighScore = &Print(Box(world, "GameOverHighScore", *card, TOP, {400.0f, 170.0f}, {190.0f, 270.0f}),
+                                   "0", 150.0f, TOAST);
+    Fill(Box(world, "Divider", *card, TOP, {6.0f, 200.0f}, {0.0f, 225.0f}), WithAlpha(TOAST, 0.4f), 3.0f);
+
+    Button& restart = PillButton(world, "RestartButton", *card, BOTTOM, {620.0f, 170.0f}, {0.0f, -240.0f},
+                                 PERFECT_GREEN, "PLAY AGAIN", CREAM);
+    Button& reload = PillButton(world, "ReloadButton", *card, BOTTOM, {620.0f, 130.0f}, {0.0f, -70.0f}, BUTTER,
+                                "RELOAD", CRUST);
+    Handle<Game> g(&game);
+    OnClick(restart, [g] { g->RestartGame(); });
+    OnClick(reload, [g] { g->ReloadGame(); });
+    panel.SetActive(false);
+    hud.gameOverPanel = &panel;
+}
+
+TextMesh& BuildMultiplier(World& world, Refs& refs) {
+    glm::vec3 at = refs.toaster ? refs.toaster->position() + glm::vec3(0.0f, MULTIPLIER_ABOVE_TOASTER, 0.0f)
+                                : DEFAULT_MULTIPLIER_POSITION;
+    Object& o = world.CreateObject("Multiplier", refs.root);
+    o.SetPosition(at);
+    TextMesh& text = o.AddComponent<TextMesh>("+2", 0.22f, BUTTER);
+    text.outlineColor = CRUST;
+    text.outlineWidth = 0.08f;
+    text.faceCamera = true;
+    o.AddComponent<Animator>();
+    o.AddComponent<MultiplierPop>();
+    return text;
+}
+
+}  // namespace
+
+void BuildHud(World& world, Refs& refs) {
+    Game& game = *refs.game;
+    Hud hud;
+    hud.canvas = &world.CreateObject("HUD");
+    Canvas& canvas = hud.canvas->AddComponent<Canvas>();
+
+    // A tap anywhere that no control takes pops the toast.
+    TapControl& tap = hud.canvas->AddComponent<TapControl>();
+    Handle<Game> g(&game);
+    tap.OnTap.Add(&tap, &tap, [g] {
+        if (g) g->CookToast();
+    });
+
+    BuildScore(world, hud);
+    BuildTopCorners(world, hud);
+
+    Object& prompt = Box(world, "TapToPlay", *hud.canvas, BOTTOM, {1000.0f, 150.0f}, {0.0f, -250.0f});
+    hud.tapToPlay = &Label(prompt, "TAP TO PLAY", 112.0f, CREAM);
+
+    BuildGameOver(world, hud, game);
+    BuildResults(world, hud);
+    BuildPause(world, hud, game, tap);
+
+    UI& ui = world.CreateObject("UI").AddComponent<UI>();
+    ui.game = &game;
+    ui.gameOverPanel = hud.gameOverPanel;
+    ui.pauseButton = hud.pauseButton;
+    ui.recordScore = hud.recordScore;
+    ui.score = hud.score;
+    ui.scoreMask = hud.scoreMask;
+    ui.gameOverScore = hud.gameOverScore;
+    ui.gameOverHighScore = hud.gameOverHighScore;
+    ui.trophiesCounter = hud.trophies;
+    ui.multiplier = &BuildMultiplier(world, refs);
+    ui.tapToPlay = hud.tapToPlay;
+    ui.recordBar = hud.recordBar;
+    ui.perfect = hud.perfect;
+    ui.good = hud.good;
+    ui.burned = hud.burned;
+    ui.burned0Score = hud.burned0Score;
+
+    refs.hud = &canvas;
+    refs.recordBar = hud.recordBar;
+}
 
 }  // namespace crisp::content::breakfast

@@ -1,0 +1,153 @@
+#include "presentation/UI.h"
+
+#include <string>
+
+#include "platform/animation/Animator.h"
+#include "platform/object/Object.h"
+
+namespace crisp {
+
+namespace {
+std::string Format(int value) { return std::to_string(value); }
+
+void SetActive(const Handle<Text>& label, bool active) { label->gameObject().SetActive(active); }
+}  // namespace
+
+void UI::Awake() {
+    game->OnGameOver.Add(this, &UI::GameOverUI);
+    game->OnGameRestart.Add(this, &UI::GameRestartUI);
+    game->OnFirstTap.Add(this, &UI::FirstTapUI);
+    game->OnScoreChange.Add(this, &UI::UpdatePointsUI);
+    game->OnScoreChange.Add(this, &UI::UpdateGameOverScoreUI);
+    game->OnMultiplierChange.Add(this, &UI::UpdateMultiplierUI);
+    game->OnHighScoreChange.Add(this, &UI::OnHighScoreChange);
+    game->OnNewHighScore.Add(this, &UI::OnNewHighScore);
+    game->OnTrophiesChange.Add(this, &UI::UpdateTrophiesUI);
+    game->OnPerfect.Add(this, &UI::ShowPerfectForSeconds);
+    game->OnBurnt.Add(this, &UI::ShowBurntForSeconds);
+    game->OnBurnt0Score.Add(this, &UI::ShowBurnt0ScoreForSeconds);
+    game->OnGood.Add(this, &UI::ShowGoodForSeconds);
+    scoreBackup = score;
+    scoreMaskBackup = scoreMask;
+}
+
+void UI::Start() {
+    pauseButton->SetActive(true);
+    multiplier->gameObject().SetActive(false);
+    SetActive(recordScore, false);
+}
+
+// Counters.
+
+void UI::UpdatePointsUI(int scoreValue) {
+    score->SetText(Format(scoreValue));
+    scoreMask->SetText(Format(scoreValue));
+    // Before the high score is known, and while it is 0, this is 0/0 or infinite; the image
+    // clamps both into an empty or a full bar.
+    recordBar->SetFillAmount(game->NewHighScorePercentage());
+}
+
+void UI::UpdateGameOverScoreUI(int scoreValue) { gameOverScore->SetText(Format(scoreValue)); }
+
+void UI::OnHighScoreChange(int highScoreValue) { gameOverHighScore->SetText(Format(highScoreValue)); }
+
+void UI::UpdateTrophiesUI(int trophiesValue) { trophiesCounter->SetText(Format(trophiesValue)); }
+
+void UI::OnNewHighScore() {
+    SetActive(score, false);
+    SetActive(scoreMask, false);
+    SetActive(recordScore, true);
+    recordScore->SetText(score->text);
+    // From here until a restart, score updates land in the record label.
+    score = recordScore;
+    scoreMask = recordScore;
+}
+
+// The multiplier pop-up.
+
+void UI::UpdateMultiplierUI(int multiplierValue) {
+    // A fall back to 1 is not news; a pop-up already up is left to run out.
+    if (multiplierValue < 2) return;
+    StopRoutine(multiplierFeedback);
+    multiplier->gameObject().SetActive(false);
+    multiplier->SetText("+" + Format(multiplierValue));
+    multiplierFeedback = StartRoutine(CoShowForSeconds(multiplier, game->StopTimeAfterCook()));
+}
+
+// Tap results: one label at a time, the latest wins.
+
+void UI::HideResults() {
+    SetActive(perfect, false);
+    SetActive(good, false);
+    SetActive(burned, false);
+    SetActive(burned0Score, false);
+}
+
+void UI::ShowResult(const Handle<Text>& label) {
+    scoreResultFeedback = StartRoutine(CoShowForSeconds(label, RESULT_SECONDS));
+}
+
+void UI::ShowPerfectForSeconds() {
+    StopRoutine(scoreResultFeedback);
+    HideResults();
+    if (Animator* animator = multiplier->GetComponent<Animator>()) animator->SetTrigger(TRUMBLE_TRIGGER);
+    ShowResult(perfect);
+}
+
+void UI::ShowGoodForSeconds() {
+    StopRoutine(scoreResultFeedback);
+    HideResults();
+    ShowResult(good);
+}
+
+void UI::ShowBurntForSeconds() {
+    StopRoutine(scoreResultFeedback);
+    HideResults();
+    ShowResult(burned);
+}
+
+void UI::ShowBurnt0ScoreForSeconds() {
+    StopRoutine(scoreResultFeedback);
+    HideResults();
+    ShowResult(burned0Score);
+}
+
+Routine UI::CoShowForSeconds(Handle<Text> target, float seconds) {
+    target->gameObject().SetActive(true);
+    co_await WaitSeconds{seconds};
+    if (Text* t = target.get()) t->gameObject().SetActive(false);
+}
+
+Routine UI::CoShowForSeconds(Handle<TextMesh> target, float seconds) {
+    target->gameObject().SetActive(true);
+    co_await WaitSeconds{seconds};
+    if (TextMesh* t = target.get()) t->gameObject().SetActive(false);
+}
+
+// The flow of a game.
+
+void UI::GameOverUI() {
+    gameOverPanel->SetActive(true);
+    pauseButton->SetActive(false);
+    multiplier->SetEnabled(false);
+}
+
+void UI::GameRestartUI() {
+    gameOverPanel->SetActive(false);
+    pauseButton->SetActive(true);
+    multiplier->SetEnabled(true);
+    score = scoreBackup;
+    scoreMask = scoreMaskBackup;
+    SetActive(score, true);
+    SetActive(scoreMask, true);
+    recordBar->SetFillAmount(0.0f);
+    SetActive(recordScore, false);
+}
+
+void UI::FirstTapUI() {
+    // The prompt's object stays active: only its label goes.
+    tapToPlay->SetEnabled(false);
+    pauseButton->SetActive(true);
+}
+
+}  // namespace crisp
