@@ -579,7 +579,8 @@ bool Reader::ClassRecord(std::uint8_t kind, int depth, int& index) {
         meta = &metadata_[metadataCount_++];
     }
     if (meta->spec->kind == Kind::SaveData && id != rootId_) {
-        return Fail("a second save record is not the stream's root");
+        return Fail("a save record (object " + std::to_string(id) + ") is not the stream's root (object " +
+                    std::to_string(rootId_) + ")");
     }
     if (!NewObject(id, meta->spec->kind, index)) return false;
     return Values(objects_[index], *meta, depth);
