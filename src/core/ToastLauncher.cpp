@@ -35,7 +35,7 @@ void ToastLauncher::SpawnToast() {
     if (auto* body = toast.GetComponent<Rigidbody>()) {
         const float r1 = Random::Range(forceRange.x, forceRange.y);
         const float r2 = Random::Range(forceRange.x, forceRange.y);
-        const float side = Random::Range(-1, 0) < 0 ? -1.0f : 1.0f;
+        const float side = Random::Range(-1, 1) < 0 ? -1.0f : 1.0f;  // -1 or 0, and 0 counts as +1
         body->AddRelativeImpulse(glm::vec3(r2 * side * 0.1f, r1, 0.0f));
     }
     StartRoutine(CoPlaceholderOff());

@@ -1,0 +1,25 @@
+#pragma once
+// The toaster of the gameplay scene: where it stands, and the templates of the toast it
+// throws and of the effect a collected toast leaves. Units are metres, Y up; the toaster
+// stands at the origin of the scene's root on the table top.
+#include <glm/glm.hpp>
+
+#include "platform/object/ObjectTemplate.h"
+
+namespace crisp::content::breakfast {
+
+inline constexpr float TABLE_TOP_Y = 0.0f;                     // the kitchen draws its table here
+inline constexpr glm::vec3 TABLE_SIZE{2.4f, 0.3f, 1.6f};       // the collider under the table top
+inline constexpr glm::vec3 TOASTER_SIZE{0.16f, 0.18f, 0.28f};  // the body, standing on the table
+inline constexpr glm::vec3 TOAST_SIZE{0.014f, 0.11f, 0.11f};   // a slice standing in its slot
+inline constexpr float SLOT_OFFSET_X = 0.035f;                 // each slot's distance from the middle
+inline constexpr float THROWN_TOAST_MASS = 0.5f;               // an impulse of 1..2 lifts it 0.2..0.8 m
+inline constexpr float THROWN_TOAST_DRAG = 0.1f;
+inline constexpr float THROWN_TOAST_ANGULAR_DRAG = 0.5f;
+
+// "Thrown Toast": a collider, a rigid body and a ToastCollector leaving the collect effect.
+ObjectTemplate ThrownToastTemplate();
+// "Toast Collect Effect": a burst of crumbs that removes itself when it has played.
+ObjectTemplate CollectEffectTemplate();
+
+}  // namespace crisp::content::breakfast

@@ -1,0 +1,10 @@
+#include "presentation/RemoveWhenEnded.h"
+
+#include "platform/object/Object.h"
+#include "platform/scene/World.h"
+
+namespace crisp {
+
+void RemoveWhenEnded::OnDisable() { world().Destroy(gameObject()); }
+
+}  // namespace crisp
