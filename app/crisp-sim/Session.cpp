@@ -176,6 +176,7 @@ struct Session::Impl {
     Impl(const Options& options, std::ostream& out, std::ostream& err);
     ~Impl();
 
+    std::string Open();
     int Run(const std::vector<Command>& commands, const std::string& scriptName);
     // Each returns an empty string, or what went wrong.
     std::string Do(const Command& command);
@@ -196,16 +197,24 @@ struct Session::Impl {
     std::unique_ptr<Tracer> tracer;
     Handle<Game> game;
     std::uint64_t framesStepped = 0;
+    bool opened = false;
 };
 
-Session::Impl::Impl(const Options& o, std::ostream& out, std::ostream& err) : options(o), out(out), err(err) {
+Session::Impl::Impl(const Options& o, std::ostream& out, std::ostream& err) : options(o), out(out), err(err) {}
+
+std::string Session::Impl::Open() {
+    opened = true;
     // A fresh run of the program: nothing of an earlier session in this process carries over.
     DataManager::ForgetLoadedData();
     PersistByName::ForgetAll();
     GameServices::Install(&services);
 
     std::string userDir = options.userDir;
-    if (userDir.empty()) userDir = temporaryFolder = Files::MakeTempFolder("crisp-sim-");
+    if (userDir.empty()) {
+        // Never fall back to the player's own folders: a simulation must not touch them.
+        userDir = temporaryFolder = Files::MakeTempFolder("crisp-sim-");
+        if (userDir.empty()) return "cannot make a temporary user folder";
+    }
     PlatformOptions platformOptions;
     platformOptions.userDir = userDir;
     platformOptions.seed = options.seed;
@@ -218,12 +227,15 @@ Session::Impl::Impl(const Options& o, std::ostream& out, std::ostream& err) : op
     } else {
         content::RegisterScenes(*world);
     }
+    if (!world->HasScene(options.scene)) return "no scene is named " + Quoted(options.scene);
     if (options.trace) tracer = std::make_unique<Tracer>(*world, out);
     world->SetSceneBuiltHook([this](World& w) { SceneBuilt(w); });
     world->OpenScene(options.scene);
+    return {};
 }
 
 Session::Impl::~Impl() {
+    if (!opened) return;
     world.reset();
     tracer.reset();
     platform.reset();
@@ -330,6 +342,12 @@ std::string Session::Impl::Do(const Command& c) {
 }
 
 int Session::Impl::Run(const std::vector<Command>& commands, const std::string& scriptName) {
+    if (!world) {
+        if (std::string failure = Open(); !failure.empty()) {
+            err << "crisp-sim: " << failure << '\n';
+            return EXIT_FAILED;
+        }
+    }
     for (const Command& c : commands) {
         std::string failure = Do(c);
         if (!failure.empty()) {
@@ -348,6 +366,8 @@ int Session::Impl::Run(const std::vector<Command>& commands, const std::string& 
 Session::Session(const Options& options, std::ostream& out, std::ostream& err)
     : impl_(std::make_unique<Impl>(options, out, err)) {}
 Session::~Session() = default;
+
+std::string Session::Open() { return impl_->Open(); }
 
 int Session::Run(const std::vector<Command>& commands, const std::string& scriptName) {
     return impl_->Run(commands, scriptName);

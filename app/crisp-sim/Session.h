@@ -58,12 +58,15 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    // Sets up the user folder and opens the scene; an empty string, or what went wrong.
+    // Run does it when it has not been done.
+    std::string Open();
     // Runs the commands in order; stops at `quit`, at the end, or at the first that fails.
     // Returns an exit code; a failure is reported on `err` with its line.
     int Run(const std::vector<Command>& commands, const std::string& scriptName = "script");
 
     std::uint64_t framesStepped() const;
-    World& world();
+    World& world();  // once open
 
 private:
     struct Impl;
