@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "content/Autoplay.h"
 #include "content/Scenes.h"
 #include "core/Game.h"
 #include "crisp-sim/Trace.h"
@@ -161,8 +162,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
             o.seed = static_cast<std::uint64_t>(*seed);
         } else if (flag == "--autoplay") {
             if (!takesValue(o.autoplay)) return fail("--autoplay needs a case: trophies, perfect, normal or burned");
-            const auto& cases = AutoplayCases();
-            if (std::find(cases.begin(), cases.end(), o.autoplay) == cases.end()) {
+            if (!content::TestCaseFromName(o.autoplay)) {
                 return fail("--autoplay takes trophies, perfect, normal or burned, not " + Quoted(o.autoplay));
             }
         } else {
@@ -195,6 +195,7 @@ struct Session::Impl {
     std::unique_ptr<PlatformSession> platform;
     std::unique_ptr<World> world;
     std::unique_ptr<Tracer> tracer;
+    std::optional<TestScores::TestCase> autoplay;
     Handle<Game> game;
     std::uint64_t framesStepped = 0;
     bool opened = false;
@@ -229,6 +230,7 @@ std::string Session::Impl::Open() {
     }
     if (!world->HasScene(options.scene)) return "no scene is named " + Quoted(options.scene);
     if (options.trace) tracer = std::make_unique<Tracer>(*world, out);
+    if (!options.autoplay.empty()) autoplay = content::TestCaseFromName(options.autoplay);
     world->SetSceneBuiltHook([this](World& w) { SceneBuilt(w); });
     world->OpenScene(options.scene);
     return {};
@@ -251,8 +253,8 @@ void Session::Impl::SceneBuilt(World& w) {
     game = found;
     if (!found) return;
     if (tracer) tracer->Follow(*found);
-    // AUTOPLAY: the automatic tapper joins here once content offers it (--autoplay is
-    // checked and kept in options.autoplay; nothing is added yet).
+    // The tapper goes with its scene, so every gameplay scene gets its own.
+    if (autoplay) content::AddAutoplay(w, *autoplay);
 }
 
 void Session::Impl::Step(std::int64_t frames) {

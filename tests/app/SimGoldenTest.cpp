@@ -1,5 +1,5 @@
 // Golden sessions: each tests/app/golden/NAME.script is played by the crisp-sim program with
-// --trace, and everything it prints (the event trace and the state lines) must equal
+// --trace (and the flags on a first line "# args: ...", if it has one), and everything it prints (the event trace and the state lines) must equal
 // NAME.expected byte for byte, so any change in what the game raises, or in what order,
 // shows here. After a deliberate change of behaviour, record the expectations again:
 //   CRISP_RECORD_GOLDEN=1 build/<preset>/tests/crisp_app_tests --gtest_filter='Golden*'
@@ -60,6 +60,15 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
     }
 }
 
+// Flags a script asks for on its first line: "# args: --autoplay perfect".
+std::string ArgsOf(const fs::path& script) {
+    std::ifstream in(script);
+    std::string first;
+    std::getline(in, first);
+    const std::string mark = "# args:";
+    return first.rfind(mark, 0) == 0 ? first.substr(mark.size()) : "";
+}
+
 std::vector<fs::path> Scripts() {
     std::vector<fs::path> scripts;
     for (const auto& entry : fs::directory_iterator(GOLDEN)) {
@@ -75,7 +84,7 @@ TEST(GoldenSession, EverySessionPrintsItsRecordedTrace) {
     ASSERT_FALSE(scripts.empty()) << "no golden scripts in " << GOLDEN;
     for (const fs::path& script : scripts) {
         SCOPED_TRACE(script.filename().string());
-        Output run = RunSim("--trace --script '" + script.string() + "'");
+        Output run = RunSim("--trace --script '" + script.string() + "'" + ArgsOf(script));
         ASSERT_EQ(run.code, 0) << "crisp-sim failed on " << script;
         fs::path expectedPath = fs::path(script).replace_extension(".expected");
         if (record) {
