@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "content/breakfast/Toaster.h"
 #include "platform/animation/Animator.h"
 #include "platform/input/Input.h"
 #include "platform/time/Time.h"
@@ -382,6 +383,11 @@ TEST_F(BreakfastHud, EverySettingIsWiredAndThePopUpStandsAboveTheToaster) {
     EXPECT_EQ(ui->multiplier->gameObject().GetComponent<Canvas>(), nullptr);
     EXPECT_EQ(RectTransform::CanvasOf(ui->multiplier->gameObject()), nullptr);  // in the scene, not on the overlay
     EXPECT_EQ(ui->tapToPlay->text, "TAP TO PLAY");
+    Object* toaster = world->Find("Toaster");
+    ASSERT_NE(toaster, nullptr);
+    const glm::vec3 over = ui->multiplier->gameObject().position() - toaster->position();
+    EXPECT_GT(over.y, content::breakfast::TOASTER_SIZE.y);
+    EXPECT_LT(glm::length(glm::vec2(over.x, over.z)), 0.05f);
 }
 
 TEST_F(BreakfastHud, ATapOnTheScreenCooksAndThePauseCardHoldsEverything) {

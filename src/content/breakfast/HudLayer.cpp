@@ -2,6 +2,7 @@
 // score on top, the result labels over the toaster, the tap-to-play prompt near the thumb,
 // the pause and game-over cards, and the multiplier pop-up standing above the toaster.
 #include "content/breakfast/Breakfast.h"
+#include "content/breakfast/Toaster.h"
 #include "platform/animation/Animator.h"
 #include "platform/input/PauseControl.h"
 #include "platform/input/TapControl.h"
@@ -29,10 +30,11 @@ constexpr glm::vec4 PERFECT_GREEN = Rgb(0x62B84F);
 constexpr glm::vec4 SHADE = Rgb(0x2E1A0C, 0.62f);  // behind the cards
 constexpr glm::vec4 SOFT_SHADOW = Rgb(0x2E1A0C, 0.45f);
 
-// Where the multiplier stands when no toaster says otherwise: just above a toaster on the
-// table at the origin.
-constexpr glm::vec3 DEFAULT_MULTIPLIER_POSITION{0.0f, 0.55f, 0.0f};
-constexpr float MULTIPLIER_ABOVE_TOASTER = 0.45f;  // world units over the toaster's origin
+// The multiplier floats a hand's width over the toaster's top, clear of the toast in its
+// slots; without a toaster, over the table's middle where the toaster would stand.
+constexpr float MULTIPLIER_ABOVE_TOASTER = TOASTER_SIZE.y + 0.12f;  // metres over the toaster's foot
+constexpr glm::vec3 DEFAULT_MULTIPLIER_POSITION{0.0f, TABLE_TOP_Y + MULTIPLIER_ABOVE_TOASTER, 0.0f};
+constexpr float MULTIPLIER_SIZE = 0.09f;  // metres from one line to the next
 
 constexpr glm::vec2 TOP_LEFT{0.0f, 0.0f};
 constexpr glm::vec2 TOP{0.5f, 0.0f};
@@ -300,7 +302,7 @@ TextMesh& BuildMultiplier(World& world, Refs& refs) {
                                 : DEFAULT_MULTIPLIER_POSITION;
     Object& o = world.CreateObject("Multiplier", refs.root);
     o.SetPosition(at);
-    TextMesh& text = o.AddComponent<TextMesh>("+2", 0.22f, BUTTER);
+    TextMesh& text = o.AddComponent<TextMesh>("+2", MULTIPLIER_SIZE, BUTTER);
     text.outlineColor = CRUST;
     text.outlineWidth = 0.08f;
     text.faceCamera = true;
