@@ -262,7 +262,7 @@ void BuildPause(World& world, Hud& hud, Game& game, TapControl& tap) {
     OnClick(resume, resumeGame);
 
     // The pause key pauses while the pause button is offered, and resumes from the card.
-    PauseControl& key = hud.canvas->AddComponent<PauseControl>();
+    PauseControl& key = tap.gameObject().AddComponent<PauseControl>();
     Handle<Object> button(hud.pauseButton);
     key.OnPause.Add(&key, &key, [shown, button, pause, resumeGame] {
         if (shown->activeSelf()) {
@@ -319,8 +319,10 @@ void BuildHud(World& world, Refs& refs) {
     hud.canvas = &world.CreateObject("HUD");
     Canvas& canvas = hud.canvas->AddComponent<Canvas>();
 
-    // A tap anywhere that no control takes pops the toast.
-    TapControl& tap = hud.canvas->AddComponent<TapControl>();
+    // A tap anywhere that no control takes pops the toast. It lives beside the canvas, so
+    // that hiding the overlay never silences the toaster.
+    Object& controls = world.CreateObject("Controls");
+    TapControl& tap = controls.AddComponent<TapControl>();
     Handle<Game> g(&game);
     tap.OnTap.Add(&tap, &tap, [g] {
         if (g) g->CookToast();
