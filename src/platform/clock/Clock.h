@@ -1,6 +1,7 @@
 #pragma once
 // The wall clock: local date-times as 100-nanosecond ticks since 0001-01-01 00:00:00 with a
 // kind, and time spans. Tests replace the system clock with a FakeClock.
+#include <compare>
 #include <cstdint>
 
 namespace crisp {
