@@ -265,9 +265,10 @@ void Session::Impl::Step(std::int64_t frames) {
 }
 
 // The one way a session taps, as a player would: the tap key reaches the scene's tap
-// control. A scene that has no tap control gets its Game's CookToast directly.
+// control (which may be switched off, by the pause card for one). Only a scene that has no
+// tap control at all gets its Game's CookToast directly.
 void Session::Impl::Tap() {
-    if (TapControl::Current(*world)) {
+    if (world->FindObjectOfType<TapControl>()) {
         Input::Tap(*world);
         return;
     }
@@ -321,7 +322,7 @@ std::string Session::Impl::Do(const Command& c) {
         case Verb::Frames: Step(c.frames); return {};
         case Verb::Seconds: Step(FramesCovering(c.seconds, options.dt)); return {};
         case Verb::Tap:
-            if (!game && !TapControl::Current(*world)) {
+            if (!game && !world->FindObjectOfType<TapControl>()) {
                 return "the scene " + Quoted(world->sceneName()) + " has nothing to tap";
             }
             Tap();

@@ -9,6 +9,7 @@
 #include "core/Game.h"
 #include "crisp-sim/Session.h"
 #include "platform/files/Files.h"
+#include "platform/input/TapControl.h"
 #include "support/TestWorld.h"
 
 namespace crisp {
@@ -241,6 +242,49 @@ TEST(SimTrace, HearsEachEventAsRaisedAndFollowsAReloadedGame) {
     expected.insert(expected.end(), restart.begin(), restart.end());
     EXPECT_EQ(names, expected);
 }
+
+// A session taps the way a player does: through the scene's tap control when it has one.
+struct TapRoute {
+    const char* name;
+    bool hasControl;
+    bool controlEnabled;
+    int score;
+    int heardByControl;
+};
+
+class SimTapRoute : public ::testing::TestWithParam<TapRoute> {};
+
+TEST_P(SimTapRoute, GoesThroughTheTapControl) {
+    const TapRoute& c = GetParam();
+    int heard = 0;
+    sim::Options options;
+    options.registerScenes = [&](World& w) {
+        w.RegisterScene("breakfast", [&](World& s) {
+            Game& game = s.CreateObject("Game").AddComponent<Game>();
+            if (!c.hasControl) return;
+            TapControl& control = s.CreateObject("Screen").AddComponent<TapControl>();
+            control.OnTap.Add(&heard, [&heard, &game] {
+                ++heard;
+                game.CookToast();
+            });
+            control.SetEnabled(c.controlEnabled);  // switched off, as the pause card does
+        });
+    };
+    std::istringstream script("tap-when perfect\n");
+    std::vector<sim::Command> commands;
+    ASSERT_FALSE(sim::ParseScript(script, commands));
+    std::ostringstream out, err;
+    sim::Session session(options, out, err);
+    ASSERT_EQ(session.Run(commands), sim::EXIT_OK) << err.str();
+    EXPECT_EQ(session.world().FindObjectOfType<Game>()->Score(), c.score);
+    EXPECT_EQ(heard, c.heardByControl);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, SimTapRoute,
+                         ::testing::Values(TapRoute{"no_control", false, false, 2, 0},
+                                           TapRoute{"control", true, true, 2, 1},
+                                           TapRoute{"control_switched_off", true, false, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace crisp
