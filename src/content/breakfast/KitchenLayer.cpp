@@ -1,7 +1,115 @@
+// The kitchen around the toaster: a wooden table against a cream wall with a morning window,
+// a few breakfast things, the sun through the window, a warm lamp, and the camera.
 #include "content/breakfast/Breakfast.h"
+#include "content/breakfast/Toaster.h"
+#include "platform/math/Math.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Color.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSettings.h"
 
 namespace crisp::content::breakfast {
 
-void BuildKitchen(World& world, Refs& refs) {}
+namespace {
+
+const Material WOOD{Rgb(0xC98B55), 0.35f};
+const Material PLACEMAT{Rgb(0xF2DDB6), 0.05f};
+const Material WALL{Rgb(0xF4E6CC), 0.05f};
+const Material TILE{Rgb(0xE8B86B), 0.55f};
+const Material FLOOR{Rgb(0x8C5A3C), 0.2f};
+const Material FRAME{Rgb(0xFFF8EC), 0.3f};
+const Material SKY{Rgb(0xBFE3F2), 0.0f, Rgb(0xCDEBF7), 0.0f, true};
+const Material MUG{Rgb(0xE0705A), 0.6f};
+const Material PLATE{Rgb(0xFBF7F0), 0.7f};
+const Material BUTTER{Rgb(0xFFE08A), 0.45f};
+const Material JAM{Rgb(0xB8323A), 0.75f};
+const Material LID{Rgb(0xF0C04A), 0.6f};
+
+constexpr float WALL_Z = -0.9f;          // the wall behind the table's far edge
+constexpr float TABLE_THICKNESS = 0.05f;
+
+Object& Part(World& world, const char* name, Object& parent, const MeshShape& shape, const Material& look,
+             const glm::vec3& at) {
+    Object& o = world.CreateObject(name, &parent);
+    o.localPosition = at;
+    o.AddComponent<MeshRenderer>(shape, look);
+    return o;
+}
+
+void BuildRoom(World& world, Object& room) {
+    Part(world, "Table", room, MeshShape::RoundedBox({TABLE_SIZE.x, TABLE_THICKNESS, TABLE_SIZE.z}, 0.02f, 3), WOOD,
+         {0.0f, TABLE_TOP_Y - TABLE_THICKNESS * 0.5f, 0.0f});
+    Part(world, "Placemat", room, MeshShape::RoundedBox({0.46f, 0.006f, 0.38f}, 0.003f, 2), PLACEMAT,
+         {0.0f, TABLE_TOP_Y + 0.003f, 0.02f});
+    Part(world, "Floor", room, MeshShape::Plane(8.0f, 8.0f), FLOOR, {0.0f, TABLE_TOP_Y - 0.76f, 0.0f});
+
+    Part(world, "Wall", room, MeshShape::Box({6.0f, 3.2f, 0.1f}), WALL, {0.0f, 0.8f, WALL_Z - 0.05f});
+    Part(world, "Tiles", room, MeshShape::RoundedBox({6.0f, 0.42f, 0.02f}, 0.008f, 2), TILE,
+         {0.0f, TABLE_TOP_Y + 0.21f, WALL_Z + 0.01f});
+    Object& window = world.CreateObject("Window", &room);
+    window.localPosition = {-0.45f, 0.78f, WALL_Z + 0.01f};
+    Part(world, "Frame", window, MeshShape::RoundedBox({0.9f, 0.62f, 0.03f}, 0.012f, 2), FRAME, {0, 0, 0});
+    Part(world, "Sky", window, MeshShape::Box({0.8f, 0.52f, 0.01f}), SKY, {0.0f, 0.0f, 0.016f});
+    Part(world, "Mullion", window, MeshShape::Box({0.03f, 0.52f, 0.02f}), FRAME, {0.0f, 0.0f, 0.02f});
+}
+
+void BuildBreakfastThings(World& world, Object& room) {
+    Object& mug = Part(world, "Mug", room, MeshShape::Cylinder(0.042f, 0.095f, 28), MUG,
+                       {-0.24f, TABLE_TOP_Y + 0.0475f, -0.12f});
+    Part(world, "Coffee", mug, MeshShape::Cylinder(0.036f, 0.002f, 24), Material{Rgb(0x4A2A18), 0.9f},
+         {0.0f, 0.041f, 0.0f});
+    Object& handle = Part(world, "Handle", mug, MeshShape::RoundedBox({0.016f, 0.06f, 0.03f}, 0.007f, 3), MUG,
+                          {0.05f, 0.0f, 0.0f});
+    handle.localRotation = math::Euler(0.0f, 0.0f, 0.0f);
+
+    Object& plate = Part(world, "Plate", room, MeshShape::Cylinder(0.11f, 0.012f, 36), PLATE,
+                         {0.26f, TABLE_TOP_Y + 0.006f, -0.06f});
+    Part(world, "Butter", plate, MeshShape::RoundedBox({0.07f, 0.035f, 0.045f}, 0.008f, 3), BUTTER,
+         {0.01f, 0.0235f, 0.0f});
+
+    Object& jar = Part(world, "Jam", room, MeshShape::Cylinder(0.035f, 0.08f, 28), JAM,
+                       {0.17f, TABLE_TOP_Y + 0.04f, -0.3f});
+    Part(world, "Lid", jar, MeshShape::Cylinder(0.037f, 0.018f, 28), LID, {0.0f, 0.049f, 0.0f});
+}
+
+}  // namespace
+
+void BuildKitchen(World& world, Refs& refs) {
+    RenderSettings& settings = RenderSettings::Of(world);
+    settings.ambientColor = Rgb(0x8E8A96);
+    settings.fog = false;
+
+    Object& room = world.CreateObject("Kitchen", refs.root);
+    BuildRoom(world, room);
+    BuildBreakfastThings(world, room);
+
+    // Morning sun from over the player's left shoulder: shadows fall back and to the right
+    // on the screen, where they show the toaster standing on the table.
+    Object& sun = world.CreateObject("Sun", &room);
+    sun.localRotation = math::LookRotation(glm::normalize(glm::vec3(-0.35f, -0.8f, -0.5f)));
+    Light& sunLight = sun.AddComponent<Light>(Light::Kind::Sun);
+    sunLight.color = Rgb(0xFFF0DA);
+    sunLight.intensity = 1.6f;
+    sunLight.shadowDistance = 2.0f;
+    sunLight.shadowSoftness = 2.5f;
+
+    // A warm lamp on the player's side lifts the toaster's front out of the sun's shadow.
+    Object& lamp = world.CreateObject("Lamp", &room);
+    lamp.localPosition = {0.5f, 0.55f, 0.7f};
+    Light& lampLight = lamp.AddComponent<Light>(Light::Kind::Point);
+    lampLight.color = Rgb(0xFFB978);
+    lampLight.intensity = 0.6f;
+    lampLight.range = 2.5f;
+
+    Object& eye = world.CreateObject("Main Camera", refs.root);
+    eye.localPosition = {0.42f, 0.5f, 1.1f};
+    eye.localRotation = math::LookRotation(glm::vec3(0.0f, 0.11f, 0.0f) - eye.localPosition);
+    Camera& camera = eye.AddComponent<Camera>();
+    camera.fieldOfView = 38.0f;
+    camera.nearClip = 0.05f;
+    camera.farClip = 30.0f;
+    camera.clearColor = Rgb(0x3B2A20);
+}
 
 }  // namespace crisp::content::breakfast

@@ -1,0 +1,29 @@
+#pragma once
+// The command line of the game.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/backend/desktop/DesktopApp.h"
+
+namespace crisp::app {
+
+inline constexpr const char* USAGE =
+    "usage: crisp [--fullscreen | --windowed] [--size WxH] [--userdir DIR] [--seed N] [--scene NAME]\n"
+    "             [--screenshot FILE] [--frames N] [--fixed-step SECONDS] [--stats] [--no-vsync]\n"
+    "             [--help] [--version]";
+
+struct Options {
+    DesktopOptions desktop;
+    std::string userDir;
+    std::uint64_t seed = 0;
+    std::string scene = "breakfast";
+    bool help = false;
+    bool version = false;
+};
+
+// Reads the arguments after the program name. False with `error` set on anything it does
+// not understand.
+bool Parse(const std::vector<std::string>& args, Options& options, std::string& error);
+
+}  // namespace crisp::app

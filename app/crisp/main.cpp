@@ -1,0 +1,55 @@
+// crisp: the toaster game in a portrait desktop window.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Options.h"
+#include "content/Scenes.h"
+#include "platform/backend/PlatformSession.h"
+#include "platform/backend/desktop/DesktopApp.h"
+#include "platform/scene/World.h"
+
+int main(int argc, char** argv) {
+    auto started = std::chrono::steady_clock::now();
+    crisp::app::Options options;
+    options.desktop.processStart = started;
+    std::string error;
+    if (!crisp::app::Parse(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        std::fprintf(stderr, "crisp: %s\n%s\n", error.c_str(), crisp::app::USAGE);
+        return 2;
+    }
+    if (options.help) {
+        std::printf("%s\n\nTap, click, Space or Enter (pad: A) to pop the toast; Escape (pad: Start) pauses;\n"
+                    "F11 or Alt+Enter switches fullscreen; F12 saves a screenshot in the data folder.\n",
+                    crisp::app::USAGE);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("crisp %s\n", CRISP_VERSION);
+        return 0;
+    }
+
+    crisp::PlatformOptions platform;
+    platform.userDir = options.userDir;
+    platform.seed = options.seed;
+    crisp::PlatformSession session(platform);
+    crisp::DesktopApp app(options.desktop);
+    crisp::World world;  // made after the app, so it goes first and its renderer frees GL in time
+    bool noDisplay = false;
+    if (!app.Open(world, error, noDisplay)) {
+        if (noDisplay) {
+            std::fprintf(stderr, "crisp: %s; for a run without a window use crisp-sim\n", error.c_str());
+        } else {
+            std::fprintf(stderr, "crisp: %s\n", error.c_str());
+        }
+        return 1;
+    }
+    crisp::content::RegisterScenes(world);
+    if (!world.HasScene(options.scene)) {
+        std::fprintf(stderr, "crisp: there is no scene named '%s'\n", options.scene.c_str());
+        return 2;
+    }
+    world.OpenScene(options.scene);
+    return app.Run(world);
+}

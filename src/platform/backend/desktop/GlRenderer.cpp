@@ -1,0 +1,485 @@
+#include "platform/backend/desktop/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/backend/desktop/Shaders.h"
+#include "platform/backend/desktop/TextLayout.h"
+#include "platform/log/Log.h"
+#include "platform/object/Object.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/ui/TextMesh.h"
+
+namespace crisp {
+
+namespace {
+glm::vec3 Linear(const glm::vec4& srgb) { return glm::pow(glm::max(glm::vec3(srgb), glm::vec3(0.0f)), glm::vec3(2.2f)); }
+glm::vec4 LinearA(const glm::vec4& srgb) { return {Linear(srgb), srgb.a}; }
+
+struct DynamicVertex {  // particles: position, corner, colour; scene text: position, uv
+    glm::vec3 position;
+    glm::vec2 corner;
+    glm::vec4 color;
+};
+}  // namespace
+
+GlRenderer::GlRenderer(bool gles) : gles_(gles) {}
+
+GlRenderer::~GlRenderer() {
+    for (auto& [mesh, gpu] : meshes_) {
+        glDeleteVertexArrays(1, &gpu.vao);
+        glDeleteBuffers(1, &gpu.vbo);
+        glDeleteBuffers(1, &gpu.ibo);
+    }
+    GLuint framebuffers[] = {msaaFbo_, resolveFbo_, shadowFbo_};
+    glDeleteFramebuffers(3, framebuffers);
+    GLuint renderbuffers[] = {msaaColor_, msaaDepth_};
+    glDeleteRenderbuffers(2, renderbuffers);
+    GLuint textures[] = {resolveColor_, shadowMap_};
+    glDeleteTextures(2, textures);
+    GLuint arrays[] = {emptyVao_, dynamicVao_};
+    glDeleteVertexArrays(2, arrays);
+    glDeleteBuffers(1, &dynamicVbo_);
+}
+
+bool GlRenderer::Init() {
+    bool built = lit_.Build("lit", shaders::LIT_VERTEX, shaders::LIT_FRAGMENT, gles_) &&
+                 shadow_.Build("shadow", shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT, gles_) &&
+                 particle_.Build("particle", shaders::PARTICLE_VERTEX, shaders::PARTICLE_FRAGMENT, gles_) &&
+                 worldText_.Build("scene text", shaders::WORLD_TEXT_VERTEX, shaders::WORLD_TEXT_FRAGMENT, gles_) &&
+                 final_.Build("final", shaders::FINAL_VERTEX, shaders::FINAL_FRAGMENT, gles_);
+    if (!built) return false;
+    if (!atlas_.Init()) return false;
+    ui_ = std::make_unique<UiRenderer>(atlas_, gles_);
+    if (!ui_->Init()) return false;
+
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples_ = std::clamp(maxSamples, 0, 4);
+    // Half floats keep the scene's light above 1 for the tone curve (and later glow passes).
+    if (gles_ && !epoxy_has_gl_extension("GL_EXT_color_buffer_float")) colorFormat_ = GL_RGBA8;
+
+    glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &dynamicVao_);
+    glGenBuffers(1, &dynamicVbo_);
+    glBindVertexArray(dynamicVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
+                          reinterpret_cast<void*>(offsetof(DynamicVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
+                          reinterpret_cast<void*>(offsetof(DynamicVertex, corner)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
+                          reinterpret_cast<void*>(offsetof(DynamicVertex, color)));
+    glBindVertexArray(0);
+    ready_ = true;
+    return true;
+}
+
+GlRenderer::GpuMesh& GlRenderer::MeshFor(const Mesh& mesh) {
+    auto it = meshes_.find(&mesh);
+    if (it != meshes_.end()) return it->second;
+    keptMeshes_.push_back(Mesh::Of(mesh.shape()));
+    GpuMesh gpu;
+    glGenVertexArrays(1, &gpu.vao);
+    glGenBuffers(1, &gpu.vbo);
+    glGenBuffers(1, &gpu.ibo);
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices().size() * sizeof(Mesh::Vertex)),
+                 mesh.vertices().data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(std::uint32_t)),
+                 mesh.indices().data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Mesh::Vertex),
+                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Mesh::Vertex),
+                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Mesh::Vertex),
+                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, uv)));
+    glBindVertexArray(0);
+    gpu.count = static_cast<GLsizei>(mesh.indices().size());
+    return meshes_.emplace(&mesh, gpu).first->second;
+}
+
+void GlRenderer::EnsureTargets(const glm::ivec2& size) {
+    if (size == targetSize_ && msaaFbo_) return;
+    targetSize_ = size;
+    if (!msaaFbo_) {
+        glGenFramebuffers(1, &msaaFbo_);
+        glGenRenderbuffers(1, &msaaColor_);
+        glGenRenderbuffers(1, &msaaDepth_);
+        glGenFramebuffers(1, &resolveFbo_);
+        glGenTextures(1, &resolveColor_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, colorFormat_, size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+
+    glBindTexture(GL_TEXTURE_2D, resolveColor_);
+    bool half = colorFormat_ == GL_RGBA16F;
+    glTexImage2D(GL_TEXTURE_2D, 0, colorFormat_, size.x, size.y, 0, GL_RGBA, half ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor_, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Info("The scene image could not be made; drawing straight to the screen instead");
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::EnsureShadowMap() {
+    if (shadowFbo_) return;
+    glGenTextures(1, &shadowMap_);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+GlRenderer::SunSetup GlRenderer::SetUpSun(const Light* sun, const Camera& camera) {
+    SunSetup s;
+    if (!sun) return s;
+    s.on = true;
+    s.direction = glm::normalize(sun->gameObject().forward());
+    s.color = Linear(sun->color) * sun->intensity;
+    s.shadows = sun->shadows;
+    if (!s.shadows) return s;
+    // A fixed-size square that follows the camera, moved in whole texels so that shadow
+    // edges stand still while the camera moves or shakes.
+    float radius = 0.5f * std::max(sun->shadowDistance, 0.5f);
+    const Object& eye = camera.gameObject();
+    glm::vec3 centre = eye.position() + glm::normalize(eye.forward()) * radius;
+    glm::vec3 up = std::abs(s.direction.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 turn = glm::lookAt(glm::vec3(0.0f), s.direction, up);
+    glm::vec3 c = glm::vec3(turn * glm::vec4(centre, 1.0f));
+    float texel = 2.0f * radius / SHADOW_MAP_SIZE;
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    float reach = radius + 20.0f;  // casters between the sun and the square still cast
+    glm::mat4 projection = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -(c.z + reach),
+                                      -(c.z - radius));
+    s.lightMatrix = projection * turn;
+    s.normalOffset = texel * 1.5f;
+    s.radius = std::max(sun->shadowSoftness, 0.0f) / SHADOW_MAP_SIZE;
+    return s;
+}
+
+void GlRenderer::DrawShadows(World& world, const SunSetup& sun) {
+    EnsureShadowMap();
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);  // thin shapes cast from both sides
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    shadow_.Use();
+    glUniformMatrix4fv(shadow_.Uniform("uLightMatrix"), 1, GL_FALSE, glm::value_ptr(sun.lightMatrix));
+    for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+        if (!r->enabled() || !r->mesh || !r->castShadows || r->material.color.a < 1.0f) continue;
+        GpuMesh& gpu = MeshFor(*r->mesh);
+        glm::mat4 model = r->gameObject().localToWorld();
+        glUniformMatrix4fv(shadow_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+        glBindVertexArray(gpu.vao);
+        glDrawElements(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& sun) {
+    glm::vec2 size(targetSize_);
+    glm::mat4 view = camera.ViewMatrix();
+    glm::mat4 viewProjection = camera.ProjectionMatrix(size.x / size.y) * view;
+    glm::vec3 eye = camera.gameObject().position();
+    RenderSettings& settings = RenderSettings::Of(world);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+    glViewport(0, 0, targetSize_.x, targetSize_.y);
+    glm::vec3 clear = Linear(camera.clearColor);
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+
+    lit_.Use();
+    glUniformMatrix4fv(lit_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    glm::mat4 shadowMatrix = bias * sun.lightMatrix;
+    glUniformMatrix4fv(lit_.Uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    glUniform1f(lit_.Uniform("uNormalOffset"), sun.normalOffset);
+    glUniform3fv(lit_.Uniform("uCameraPosition"), 1, glm::value_ptr(eye));
+    glUniform3fv(lit_.Uniform("uAmbient"), 1, glm::value_ptr(Linear(settings.ambientColor)));
+    glUniform3fv(lit_.Uniform("uSunDirection"), 1, glm::value_ptr(sun.direction));
+    glm::vec3 sunColor = sun.on ? sun.color : glm::vec3(0.0f);
+    glUniform3fv(lit_.Uniform("uSunColor"), 1, glm::value_ptr(sunColor));
+    glUniform1f(lit_.Uniform("uShadowRadius"), sun.radius);
+    glUniform1f(lit_.Uniform("uTime"), time_);
+    glUniform4f(lit_.Uniform("uFog"), settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f, 0.0f);
+    glUniform3fv(lit_.Uniform("uFogColor"), 1, glm::value_ptr(Linear(settings.fogColor)));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+    glUniform1i(lit_.Uniform("uShadowMap"), 1);
+
+    // The point lights nearest the camera.
+    std::vector<const Light*> points;
+    for (const Light* l : world.FindObjectsOfType<Light>()) {
+        if (l->enabled() && l->kind == Light::Kind::Point && l->intensity > 0 && l->range > 0) points.push_back(l);
+    }
+    std::sort(points.begin(), points.end(), [&](const Light* a, const Light* b) {
+        return glm::distance(a->gameObject().position(), eye) < glm::distance(b->gameObject().position(), eye);
+    });
+    int count = std::min(static_cast<int>(points.size()), MAX_POINT_LIGHTS);
+    glm::vec4 positionRange[MAX_POINT_LIGHTS];
+    glm::vec3 colors[MAX_POINT_LIGHTS];
+    for (int i = 0; i < count; ++i) {
+        positionRange[i] = glm::vec4(points[i]->gameObject().position(), points[i]->range);
+        colors[i] = Linear(points[i]->color) * points[i]->intensity;
+    }
+    glUniform1i(lit_.Uniform("uPointCount"), count);
+    if (count > 0) {
+        glUniform4fv(lit_.Uniform("uPointPositionRange"), count, glm::value_ptr(positionRange[0]));
+        glUniform3fv(lit_.Uniform("uPointColor"), count, glm::value_ptr(colors[0]));
+    }
+
+    struct Draw {
+        MeshRenderer* renderer;
+        float distance;
+    };
+    std::vector<Draw> opaque, blended;
+    for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+        if (!r->enabled() || !r->mesh) continue;
+        float d = glm::distance(r->gameObject().position(), eye);
+        (r->EffectiveMaterial().color.a < 1.0f ? blended : opaque).push_back({r, d});
+    }
+    std::sort(blended.begin(), blended.end(), [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
+
+    auto draw = [&](MeshRenderer& r) {
+        Material m = r.EffectiveMaterial();
+        glm::mat4 model = r.gameObject().localToWorld();
+        glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+        // The view mirrors z, so faces seen from outside wind clockwise; a mirrored object flips that again.
+        glFrontFace(glm::determinant(glm::mat3(model)) < 0 ? GL_CCW : GL_CW);
+        glUniformMatrix4fv(lit_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+        glUniformMatrix3fv(lit_.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glUniform4fv(lit_.Uniform("uColor"), 1, glm::value_ptr(LinearA(m.color)));
+        glUniform3fv(lit_.Uniform("uEmission"), 1, glm::value_ptr(Linear(m.emission)));
+        glUniform1f(lit_.Uniform("uSmoothness"), std::clamp(m.smoothness, 0.0f, 1.0f));
+        glUniform1f(lit_.Uniform("uUnlit"), m.unlit ? 1.0f : 0.0f);
+        glUniform1f(lit_.Uniform("uFlicker"), m.emissionFlicker);
+        glUniform1f(lit_.Uniform("uSeed"), r.overrides().GetFloat("_TimingSeed").value_or(0.0f));
+        glUniform1f(lit_.Uniform("uShadowOn"), sun.shadows && r.receiveShadows ? 1.0f : 0.0f);
+        GpuMesh& gpu = MeshFor(*r.mesh);
+        glBindVertexArray(gpu.vao);
+        glDrawElements(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr);
+    };
+    for (const Draw& d : opaque) draw(*d.renderer);
+    if (!blended.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const Draw& d : blended) draw(*d.renderer);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glFrontFace(GL_CCW);
+    DrawWorldText(world, camera, viewProjection);
+    DrawParticles(world, camera, viewProjection);
+}
+
+void GlRenderer::DrawParticles(World& world, const Camera& camera, const glm::mat4& viewProjection) {
+    std::vector<ParticleEffect::Particle> particles;
+    std::vector<DynamicVertex> vertices;
+    glm::vec3 right = camera.gameObject().right(), up = camera.gameObject().up();
+    const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+    bool any = false;
+    for (bool additive : {false, true}) {
+        vertices.clear();
+        for (ParticleEffect* fx : world.FindObjectsOfType<ParticleEffect>()) {
+            if (!fx->enabled() || fx->additive != additive) continue;
+            particles.clear();
+            fx->Collect(particles);
+            for (const auto& p : particles) {
+                glm::vec4 color = LinearA(p.color);
+                for (const glm::vec2& c : corners) {
+                    vertices.push_back({p.position + (right * c.x + up * c.y) * (0.5f * p.size), c, color});
+                }
+            }
+        }
+        if (vertices.empty()) continue;
+        if (!any) {
+            particle_.Use();
+            glUniformMatrix4fv(particle_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            any = true;
+        }
+        glUniform1f(particle_.Uniform("uAdditive"), additive ? 1.0f : 0.0f);
+        if (additive) glBlendFunc(GL_ONE, GL_ONE);
+        else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(dynamicVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(DynamicVertex)),
+                     vertices.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    }
+    if (any) {
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+}
+
+void GlRenderer::DrawWorldText(World& world, const Camera& camera, const glm::mat4& viewProjection) {
+    std::vector<TextMesh*> texts;
+    for (TextMesh* t : world.FindObjectsOfType<TextMesh>()) {
+        if (t->enabled() && !t->text.empty() && t->color.a > 0) texts.push_back(t);
+    }
+    if (texts.empty()) return;
+    worldText_.Use();
+    glUniformMatrix4fv(worldText_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform1i(worldText_.Uniform("uAtlas"), 0);
+    atlas_.Bind(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(dynamicVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
+    std::vector<DynamicVertex> vertices;
+    for (TextMesh* t : texts) {
+        const Object& o = t->gameObject();
+        glm::mat4 model = o.localToWorld();
+        if (t->faceCamera) {
+            glm::vec3 s = o.lossyScale();
+            const Object& cam = camera.gameObject();
+            model = glm::mat4(glm::vec4(cam.right() * s.x, 0), glm::vec4(cam.up() * s.y, 0),
+                              glm::vec4(cam.forward() * s.z, 0), glm::vec4(o.position(), 1));
+        }
+        std::vector<TextLayout::Quad> quads =
+            TextLayout::Build(atlas_, t->text, t->weight, 1.0f, 0.0f, t->anchor, glm::vec2(0.0f));
+        vertices.clear();
+        for (const TextLayout::Quad& q : quads) {
+            // Layout runs y down in em; the scene's text plane has y up.
+            glm::vec2 corner[4] = {{q.min.x, q.min.y}, {q.max.x, q.min.y}, {q.max.x, q.max.y}, {q.min.x, q.max.y}};
+            glm::vec2 uv[4] = {{q.uv.x, q.uv.y}, {q.uv.z, q.uv.y}, {q.uv.z, q.uv.w}, {q.uv.x, q.uv.w}};
+            for (int k : {0, 1, 2, 0, 2, 3}) {
+                glm::vec4 p = model * glm::vec4(corner[k].x * t->size, -corner[k].y * t->size, 0.0f, 1.0f);
+                vertices.push_back({glm::vec3(p), uv[k], glm::vec4(0)});
+            }
+        }
+        if (vertices.empty()) continue;
+        float outline = t->outlineColor.a > 0
+                            ? std::min(t->outlineWidth * FontAtlas::BAKE_EM * FontAtlas::FIELD_PER_PIXEL, 0.45f)
+                            : 0.0f;
+        glUniform4fv(worldText_.Uniform("uColor"), 1, glm::value_ptr(LinearA(t->color)));
+        glUniform4fv(worldText_.Uniform("uOutlineColor"), 1, glm::value_ptr(LinearA(t->outlineColor)));
+        glUniform1f(worldText_.Uniform("uOutline"), outline);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(DynamicVertex)),
+                     vertices.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::DrawFinal() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawable_.x, drawable_.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    final_.Use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, resolveColor_);
+    glUniform1i(final_.Uniform("uScene"), 0);
+    glUniform1f(final_.Uniform("uExposure"), 1.0f);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::Render(World& world) {
+    if (!ready_ || drawable_.x <= 0 || drawable_.y <= 0) return;
+    time_ = static_cast<float>(world.time().time);
+    Camera* camera = Camera::Main(world);
+    if (camera) {
+        EnsureTargets(drawable_);
+        const Light* sun = nullptr;
+        for (const Light* l : world.FindObjectsOfType<Light>()) {
+            if (l->enabled() && l->kind == Light::Kind::Sun && (!sun || l->intensity > sun->intensity)) sun = l;
+        }
+        SunSetup setup = SetUpSun(sun, *camera);
+        if (setup.shadows) DrawShadows(world, setup);
+        else EnsureShadowMap();  // the lit shader samples it either way
+        DrawScene(world, *camera, setup);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+        glBlitFramebuffer(0, 0, targetSize_.x, targetSize_.y, 0, 0, targetSize_.x, targetSize_.y,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        DrawFinal();
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, drawable_.x, drawable_.y);
+        glClearColor(0.08f, 0.07f, 0.06f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    ui_->Draw(world, drawable_);
+}
+
+std::vector<std::uint8_t> GlRenderer::ReadPixels(glm::ivec2& size) const {
+    size = drawable_;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size.x) * size.y * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL reads from the bottom row up.
+    std::size_t row = static_cast<std::size_t>(size.x) * 4;
+    std::vector<std::uint8_t> line(row);
+    for (int y = 0; y < size.y / 2; ++y) {
+        std::uint8_t* a = &pixels[static_cast<std::size_t>(y) * row];
+        std::uint8_t* b = &pixels[static_cast<std::size_t>(size.y - 1 - y) * row];
+        std::copy(a, a + row, line.begin());
+        std::copy(b, b + row, a);
+        std::copy(line.begin(), line.end(), b);
+    }
+    return pixels;
+}
+
+}  // namespace crisp

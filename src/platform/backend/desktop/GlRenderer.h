@@ -1,0 +1,88 @@
+#pragma once
+// Draws a world with GL 3.3 core or GLES 3.0 in its render phase: the camera that draws,
+// the sun's shadow map, lit meshes, particles and scene text into a multisampled HDR
+// image, that image onto the screen through the final pass, then the canvases on top.
+// The picture stays in the back buffer until the loop swaps it, so it can be read back.
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/backend/desktop/FontAtlas.h"
+#include "platform/backend/desktop/GlProgram.h"
+#include "platform/backend/desktop/UiRenderer.h"
+#include "platform/render/Mesh.h"
+#include "platform/scene/World.h"
+
+namespace crisp {
+
+class Camera;
+class Light;
+
+class GlRenderer : public WorldSystem {
+public:
+    static constexpr int SHADOW_MAP_SIZE = 2048;  // texels
+    static constexpr int MAX_POINT_LIGHTS = 8;
+
+    explicit GlRenderer(bool gles);
+    ~GlRenderer() override;
+
+    bool Init();  // false (logged) when the GL context cannot run the renderer
+    void SetDrawableSize(const glm::ivec2& pixels) { drawable_ = pixels; }
+    void Render(World& world) override;
+
+    // The last picture, RGBA rows from the top, before it is swapped away.
+    std::vector<std::uint8_t> ReadPixels(glm::ivec2& size) const;
+    int samples() const { return samples_; }
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0;
+    };
+    struct SunSetup {
+        bool on = false;
+        glm::vec3 direction{0, -1, 0};
+        glm::vec3 color{0};
+        bool shadows = false;
+        glm::mat4 lightMatrix{1};
+        float normalOffset = 0;
+        float radius = 0;  // shadow blur in map uv
+    };
+
+    GpuMesh& MeshFor(const Mesh& mesh);
+    void EnsureTargets(const glm::ivec2& size);
+    void EnsureShadowMap();
+    SunSetup SetUpSun(const Light* sun, const Camera& camera);
+    void DrawShadows(World& world, const SunSetup& sun);
+    void DrawScene(World& world, const Camera& camera, const SunSetup& sun);
+    void DrawParticles(World& world, const Camera& camera, const glm::mat4& viewProjection);
+    void DrawWorldText(World& world, const Camera& camera, const glm::mat4& viewProjection);
+    void DrawFinal();
+
+    bool gles_;
+    bool ready_ = false;
+    glm::ivec2 drawable_{540, 960};
+    GlProgram lit_, shadow_, particle_, worldText_, final_;
+    FontAtlas atlas_;
+    std::unique_ptr<UiRenderer> ui_;
+    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    std::vector<std::shared_ptr<const Mesh>> keptMeshes_;  // what meshes_ points at stays alive
+
+    // The scene image: multisampled colour and depth, resolved into a texture.
+    glm::ivec2 targetSize_{0};
+    int samples_ = 0;
+    GLenum colorFormat_ = GL_RGBA16F;
+    GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+    GLuint resolveFbo_ = 0, resolveColor_ = 0;
+    GLuint shadowFbo_ = 0, shadowMap_ = 0;
+
+    GLuint emptyVao_ = 0;              // for the full-screen triangle
+    GLuint dynamicVao_ = 0, dynamicVbo_ = 0;  // particles and scene text, rebuilt each frame
+    float time_ = 0;
+};
+
+}  // namespace crisp

@@ -1,0 +1,24 @@
+#pragma once
+// The renderer's shader sources, without their version header (see GlProgram::Header).
+namespace crisp::shaders {
+
+// Lit meshes: sun with shadows, point lights, ambient, Blinn-Phong, emission, fog.
+extern const char* const LIT_VERTEX;
+extern const char* const LIT_FRAGMENT;
+// Depth only, from the sun.
+extern const char* const SHADOW_VERTEX;
+extern const char* const SHADOW_FRAGMENT;
+// Soft round particles, camera-facing quads built on the CPU.
+extern const char* const PARTICLE_VERTEX;
+extern const char* const PARTICLE_FRAGMENT;
+// Text in the scene from the signed-distance glyph atlas.
+extern const char* const WORLD_TEXT_VERTEX;
+extern const char* const WORLD_TEXT_FRAGMENT;
+// The scene image onto the screen: exposure, tone curve, display gamma.
+extern const char* const FINAL_VERTEX;
+extern const char* const FINAL_FRAGMENT;
+// Screen overlay: rounded rectangles and text, in pixels.
+extern const char* const UI_VERTEX;
+extern const char* const UI_FRAGMENT;
+
+}  // namespace crisp::shaders
