@@ -142,8 +142,10 @@ bool IsIntListName(std::string_view name) {
         name.substr(name.size() - tail.size()) != tail) {
         return false;
     }
-    std::string_view library = name.substr(head.size(), name.size() - head.size() - tail.size());
-    return library.find_first_of("[]") == std::string_view::npos;
+    for (char c : name.substr(head.size(), name.size() - head.size() - tail.size())) {
+        if (c == '[' || c == ']') return false;
+    }
+    return true;
 }
 
 const ClassSpec* SpecNamed(std::string_view name) {
@@ -385,6 +387,15 @@ bool ValidUtf8(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* end = p + s.size();
     while (p < end) {
+        // Names are ASCII: eight bytes at a time while they are.
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
         unsigned c = *p;
         if (c < 0x80) {
             ++p;
@@ -507,8 +518,8 @@ bool Reader::MemberTypes(const ClassSpec& spec, const Metadata& meta) {
                 }
                 // A class may be described as a system class or one of a library: the
                 // name decides.
-                if ((member.type != CLASS && member.type != SYSTEM_CLASS) ||
-                    SpecNamed(name) == nullptr || SpecNamed(name)->kind != member.target) {
+                const ClassSpec* named = SpecNamed(name);
+                if ((member.type != CLASS && member.type != SYSTEM_CLASS) || !named || named->kind != member.target) {
                     return wrong();
                 }
                 break;
@@ -813,7 +824,79 @@ Bytes SaveStream::Write(const SaveData& record) {
     return out;
 }
 
+namespace {
+
+// Streams laid out exactly as ours (and Mono's, which are the same) are read by matching
+// the fixed parts byte for byte and taking the values between them. Anything else, and any
+// value the full reader would refuse, goes to the full reader, which also gives the reason.
+bool ReadOwnLayout(std::span<const std::uint8_t> bytes, SaveData& out) {
+    const std::uint8_t* p = bytes.data();
+    const std::uint8_t* end = p + bytes.size();
+    auto fixed = [&](const Bytes& part) {
+        if (static_cast<std::size_t>(end - p) < part.size() || std::memcmp(p, part.data(), part.size()) != 0) {
+            return false;
+        }
+        p += part.size();
+        return true;
+    };
+    auto take = [&](void* into, std::size_t n) {
+        if (static_cast<std::size_t>(end - p) < n) return false;
+        std::memcpy(into, p, n);
+        p += n;
+        return true;
+    };
+    static const Bytes rotationHead = [] {
+        Bytes b;
+        Writer w(b);
+        w.U8(CLASS_WITH_ID);
+        w.I32(ROTATION_ID);
+        w.I32(POSITION_ID);
+        return b;
+    }();
+    static const Bytes itemsHead = [] {
+        Bytes b;
+        Writer w(b);
+        w.U8(ARRAY_SINGLE_PRIMITIVE);
+        w.I32(ITEMS_ID);
+        return b;
+    }();
+    std::int32_t ints[3], size, version, length;
+    float position[3], rotation[3];
+    std::uint64_t date;
+    std::uint8_t itemType;
+    if (!fixed(Prefix()) || !take(ints, 12) || !fixed(VectorHead()) || !take(position, 12) || !fixed(rotationHead) ||
+        !take(rotation, 12) || !take(&date, 8) || !fixed(ListHead()) || !take(&size, 4) || !take(&version, 4) ||
+        !fixed(itemsHead) || !take(&length, 4) || !take(&itemType, 1)) {
+        return false;
+    }
+    if (itemType != INT32 || length < 0 || static_cast<std::size_t>(end - p) / 4 < static_cast<std::size_t>(length) ||
+        size < 0 || size > length || DateTime::FromBinary(date).ticks > DateTime::MAX_TICKS) {
+        return false;
+    }
+    const std::uint8_t* items = p;
+    p += static_cast<std::size_t>(length) * 4;
+    if (p == end || *p != MESSAGE_END) return false;
+    std::vector<std::int32_t> values(static_cast<std::size_t>(length));
+    if (length > 0) std::memcpy(values.data(), items, values.size() * 4);
+    out.unlockedSkins = IntList(std::move(values), size, version);
+    out.highScore = ints[0];
+    out.trophies = ints[1];
+    out.equippedToast = ints[2];
+    out.lastCameraPosition = {position[0], position[1], position[2]};
+    out.lastCameraRotation = {rotation[0], rotation[1], rotation[2]};
+    out.lastTimeGyrello = DateTime::FromBinary(date);
+    return true;
+}
+
+}  // namespace
+
 SaveStream::ReadResult SaveStream::Read(std::span<const std::uint8_t> bytes) {
+    ReadResult result;
+    if (ReadOwnLayout(bytes, result.record)) return result;
+    return ReadAnyLayout(bytes);
+}
+
+SaveStream::ReadResult SaveStream::ReadAnyLayout(std::span<const std::uint8_t> bytes) {
     ReadResult result;
     Reader reader(bytes);
     if (!reader.Run(result.record)) {

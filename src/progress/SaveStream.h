@@ -41,6 +41,9 @@ public:
 
     // Reads the first stream in `bytes`; anything after its end record is ignored.
     static ReadResult Read(std::span<const std::uint8_t> bytes);
+    // The same without the shortcut for streams laid out as ours: what Read answers for
+    // every stream, slower. Tests and the fuzzer hold Read to it.
+    static ReadResult ReadAnyLayout(std::span<const std::uint8_t> bytes);
 };
 
 }  // namespace crisp

@@ -168,6 +168,9 @@ TEST(SaveStream, WriteReadWriteIsIdentity) {
         ASSERT_TRUE(read.ok()) << read.error;
         EXPECT_TRUE(SameRecord(read.record, record));
         EXPECT_EQ(SaveStream::Write(read.record), first);
+        auto full = SaveStream::ReadAnyLayout(first);
+        ASSERT_TRUE(full.ok()) << full.error;
+        EXPECT_TRUE(SameRecord(full.record, record));
     }
 }
 
@@ -305,11 +308,14 @@ TEST(SaveStream, DamagedStreamsFailCleanlyOrReadBackStable) {
             for (std::size_t i = at; i < std::min(bad.size(), at + run); ++i) bad[i] = 0;
         }
         auto read = SaveStream::Read(bad);
+        auto full = SaveStream::ReadAnyLayout(bad);
+        ASSERT_EQ(read.error, full.error) << "trial " << trial;
         if (!read.ok()) {
             EXPECT_FALSE(read.error.empty());
             continue;
         }
         ++parsed;
+        EXPECT_TRUE(SameRecord(read.record, full.record)) << "trial " << trial;
         Bytes again = SaveStream::Write(read.record);
         auto back = SaveStream::Read(again);
         ASSERT_TRUE(back.ok()) << back.error;
