@@ -47,6 +47,8 @@ struct BadLine {
     const char* message;
 };
 
+void PrintTo(const BadLine& c, std::ostream* os) { *os << "line " << c.line << ": " << c.message; }
+
 class SimBadLine : public ::testing::TestWithParam<BadLine> {};
 
 TEST_P(SimBadLine, IsNamedAndNothingRuns) {
@@ -80,6 +82,10 @@ struct BadFlags {
     std::vector<std::string> args;
     const char* says;
 };
+
+void PrintTo(const BadFlags& c, std::ostream* os) {
+    for (const std::string& a : c.args) *os << a << ' ';
+}
 
 class SimBadFlags : public ::testing::TestWithParam<BadFlags> {};
 
@@ -121,6 +127,8 @@ struct Failing {
     const char* out;
 };
 
+void PrintTo(const Failing& c, std::ostream* os) { *os << c.scene; }
+
 class SimFailure : public ::testing::TestWithParam<Failing> {};
 
 TEST_P(SimFailure, StopsAtTheCommandAndNamesItsLine) {
@@ -145,6 +153,8 @@ struct Stepping {
     const char* script;
     std::uint64_t frames;
 };
+
+void PrintTo(const Stepping& c, std::ostream* os) { *os << "dt " << c.dt << ", " << c.frames << " frames"; }
 
 class SimStepping : public ::testing::TestWithParam<Stepping> {};
 
@@ -251,6 +261,8 @@ struct TapRoute {
     int score;
     int heardByControl;
 };
+
+void PrintTo(const TapRoute& c, std::ostream* os) { *os << c.name; }
 
 class SimTapRoute : public ::testing::TestWithParam<TapRoute> {};
 
