@@ -39,8 +39,8 @@ Options:
   --scene NAME       scene to open (default "breakfast"; also "Intro", "Main Menu",
                      "Skin Shop")
   --dt SECONDS       fixed frame time, as a decimal or a fraction (default 1/60; at most 1/3)
-  --userdir DIR      keep the save file, preferences and log in DIR, as the game does
-                     (default: a fresh temporary folder, removed at exit)
+  --userdir DIR      keep the save file, preferences and log (crisp.log) in DIR, as the
+                     game does (default: a fresh temporary folder, removed at exit)
   --seed N           seed of the random source (default 1; 0 seeds from the clock)
   --script FILE      read the commands from FILE instead of standard input
   --trace            print every event of the scene's Game as it is raised:
@@ -54,8 +54,9 @@ Commands ('#' starts a comment; blank lines are skipped):
   frames N           step N frames
   seconds S          step the frames that cover S seconds at the frame time, whatever the
                      time scale
-  tap                tap the game's tap control; the tap lands in the input phase of the
-                     next frame, which this command steps
+  tap                tap the scene's tap control (in a scene without one, Game::CookToast);
+                     the tap lands in the input phase of the next frame, which this
+                     command steps
   tap-when OUTCOME   step frames until a tap now would be OUTCOME (perfect, good, minigame or
                      burnt), then tap; gives up after 60 seconds of frames
   restart            the game's restart control (Game::RestartGame), in one stepped frame
