@@ -41,9 +41,15 @@ TEST_F(TestScoresTest, EachCaseProducesItsOutcome) {
         EXPECT_GE(Seen("OnPerfect"), c.perfect);
         EXPECT_GE(Seen("OnGood"), c.good);
         EXPECT_GE(Seen("OnBurnt0Score"), c.burnt0);
-        if (c.perfect == 0) EXPECT_EQ(Seen("OnPerfect"), 0);
-        if (c.good == 0) EXPECT_EQ(Seen("OnGood"), 0);
-        if (c.burnt0 == 0) EXPECT_EQ(Seen("OnBurnt0Score"), 0);
+        if (c.perfect == 0) {
+            EXPECT_EQ(Seen("OnPerfect"), 0);
+        }
+        if (c.good == 0) {
+            EXPECT_EQ(Seen("OnGood"), 0);
+        }
+        if (c.burnt0 == 0) {
+            EXPECT_EQ(Seen("OnBurnt0Score"), 0);
+        }
         EXPECT_EQ(Seen("OnGameOver"), c.over);
         EXPECT_EQ(Seen("OnMiniGamePerfect"), 0);
     }

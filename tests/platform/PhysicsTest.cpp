@@ -76,7 +76,9 @@ TEST_F(PhysicsTest, StepsAreFixedFiftiethsOfScaledTimeAndFewPerFrame) {
         Frames(c.frames, c.dt);
         Time::SetTimeScale(1.0f);
         EXPECT_EQ(physics().StepCount(), c.steps);
-        if (c.steps == 0) EXPECT_EQ(box.gameObject().position().y, 1.0f);
+        if (c.steps == 0) {
+            EXPECT_EQ(box.gameObject().position().y, 1.0f);
+        }
     }
 }
 

@@ -42,7 +42,15 @@ struct PhysicsBody {
     bool builtGravity = true;
 };
 
+// Bullet is tuned for bodies a few tenths of a unit and more across, and its tolerances
+// (margins, contact thresholds) would be coarser than a slice of toast is thick. So the
+// simulation runs ten times larger than the scene: lengths, speeds and impulses are scaled
+// on the way in and out; masses, times and angles are not.
+inline constexpr float SIM_SCALE = 10.0f;
+
 inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+inline btVector3 ToBtLength(const glm::vec3& v) { return ToBt(v * SIM_SCALE); }
+inline glm::vec3 FromBtLength(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()) / SIM_SCALE; }
 inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
 inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }

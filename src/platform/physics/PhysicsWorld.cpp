@@ -18,8 +18,8 @@ namespace crisp {
 namespace {
 
 constexpr float NO_SHAPE_RADIUS = 0.05f;  // mass distribution of a body without a collider
-constexpr float LINEAR_SLEEP_SPEED = 0.05f;
-constexpr float ANGULAR_SLEEP_SPEED = 0.2f;
+constexpr float LINEAR_SLEEP_SPEED = 0.3f;  // m/s: slower than this for 2 s, a body sleeps
+constexpr float ANGULAR_SLEEP_SPEED = 0.8f;  // rad/s: a pile of thin toast wobbles a little
 
 template <class T>
 T* Live(const Object& o) {
@@ -44,21 +44,21 @@ float SmallestHalf(const btCollisionShape& shape) {
 }
 
 std::unique_ptr<btCollisionShape> MakeShape(const Collider* c, const glm::vec3& scale) {
-    if (!c) return std::make_unique<btSphereShape>(NO_SHAPE_RADIUS);
+    if (!c) return std::make_unique<btSphereShape>(NO_SHAPE_RADIUS * SIM_SCALE);
     const glm::vec3 s = glm::abs(scale);
     switch (c->shape) {
         case Collider::Shape::Sphere: {
-            const float r = std::max(1e-4f, c->size.x * 0.5f * std::max({s.x, s.y, s.z}));
+            const float r = std::max(1e-4f, c->size.x * 0.5f * std::max({s.x, s.y, s.z})) * SIM_SCALE;
             return std::make_unique<btSphereShape>(r);
         }
         case Collider::Shape::Capsule: {
-            const float r = std::max(1e-4f, c->size.x * 0.5f * std::max(s.x, s.z));
-            const float h = std::max(0.0f, c->size.y * s.y - 2.0f * r);
+            const float r = std::max(1e-4f, c->size.x * 0.5f * std::max(s.x, s.z)) * SIM_SCALE;
+            const float h = std::max(0.0f, c->size.y * s.y * SIM_SCALE - 2.0f * r);
             return std::make_unique<btCapsuleShape>(r, h);
         }
         case Collider::Shape::Box:
         default: {
-            const glm::vec3 half = glm::max(c->size * s * 0.5f, glm::vec3(1e-4f));
+            const glm::vec3 half = glm::max(c->size * s * 0.5f, glm::vec3(1e-4f)) * SIM_SCALE;
             auto box = std::make_unique<btBoxShape>(ToBt(half));
             // Bullet's default margin is thicker than a slice of toast; keep it inside the box.
             box->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
@@ -91,9 +91,11 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
-        dynamics.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+        dynamics.setGravity(ToBtLength({0.0f, -9.81f, 0.0f}));
         // Only moved bodies need new bounds; teleported static ones are updated by hand.
         dynamics.setForceUpdateAllAabbs(false);
+        // Two friction directions kept from step to step settle a heap of flat toast.
+        dynamics.getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
     }
     ~Impl() {
         for (auto& b : bodies) Unbuild(*b);
@@ -126,7 +128,7 @@ struct PhysicsWorld::Impl {
     btTransform PoseOf(const Object& o, glm::vec3& position, glm::quat& rotation) {
         position = o.position();
         rotation = o.rotation();
-        return btTransform(ToBt(rotation), ToBt(position));
+        return btTransform(ToBt(rotation), ToBtLength(position));
     }
 
     void Build(PhysicsBody& b, Rigidbody* rb, Collider* col, bool colliderLive) {
@@ -159,7 +161,7 @@ struct PhysicsWorld::Impl {
         if (col && col->center != glm::vec3(0.0f)) {
             b.childShape = std::move(b.shape);
             auto compound = std::make_unique<btCompoundShape>(false, 1);
-            compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(col->center * b.scale)),
+            compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBtLength(col->center * b.scale)),
                                     b.childShape.get());
             b.shape = std::move(compound);
         }
@@ -175,7 +177,7 @@ struct PhysicsWorld::Impl {
             info.m_restitution = col ? col->bounciness : 0.0f;
             info.m_linearDamping = Damping(rb->drag);
             info.m_angularDamping = Damping(rb->angularDrag);
-            info.m_linearSleepingThreshold = LINEAR_SLEEP_SPEED;
+            info.m_linearSleepingThreshold = LINEAR_SLEEP_SPEED * SIM_SCALE;
             info.m_angularSleepingThreshold = ANGULAR_SLEEP_SPEED;
             auto body = std::make_unique<btRigidBody>(info);
             b.rigid = body.get();
@@ -249,7 +251,7 @@ struct PhysicsWorld::Impl {
             if (p != b.position || r != b.rotation) {
                 b.position = p;
                 b.rotation = r;
-                b.body->setWorldTransform(btTransform(ToBt(r), ToBt(p)));
+                b.body->setWorldTransform(btTransform(ToBt(r), ToBtLength(p)));
                 if (b.rigid) b.rigid->setInterpolationWorldTransform(b.body->getWorldTransform());
                 b.body->activate(true);
                 dynamics.updateSingleAabb(b.body.get());
@@ -298,7 +300,7 @@ struct PhysicsWorld::Impl {
             if (b.kind != BodyKind::Dynamic || !b.rigid->isActive()) continue;
             const btTransform& t = b.rigid->getWorldTransform();
             Object& o = *b.object;
-            o.SetPosition(ToGlm(t.getOrigin()));
+            o.SetPosition(FromBtLength(t.getOrigin()));
             o.SetRotation(glm::normalize(ToGlm(t.getRotation())));
             // Read back what the object holds, so rounding through a parent is no "move".
             b.position = o.position();
@@ -330,13 +332,13 @@ struct PhysicsWorld::Impl {
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-glm::vec3 PhysicsWorld::gravity() const { return ToGlm(impl_->dynamics.getGravity()); }
+glm::vec3 PhysicsWorld::gravity() const { return FromBtLength(impl_->dynamics.getGravity()); }
 
 void PhysicsWorld::SetGravity(const glm::vec3& g) {
-    impl_->dynamics.setGravity(ToBt(g));
+    impl_->dynamics.setGravity(ToBtLength(g));
     for (auto& b : impl_->bodies) {
         if (b->kind == BodyKind::Dynamic && b->builtGravity) {
-            b->rigid->setGravity(ToBt(g));
+            b->rigid->setGravity(ToBtLength(g));
             b->rigid->activate(true);
         }
     }

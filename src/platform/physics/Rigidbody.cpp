@@ -16,19 +16,21 @@ void Rigidbody::OnDisable() {
 void Rigidbody::AddImpulse(const glm::vec3& worldImpulse) {
     if (!body_) return;
     body_->rigid->activate(true);
-    body_->rigid->applyCentralImpulse(ToBt(worldImpulse));
+    body_->rigid->applyCentralImpulse(ToBtLength(worldImpulse));
 }
 
 void Rigidbody::AddRelativeImpulse(const glm::vec3& localImpulse) {
     AddImpulse(gameObject().rotation() * localImpulse);
 }
 
-glm::vec3 Rigidbody::velocity() const { return body_ ? ToGlm(body_->rigid->getLinearVelocity()) : glm::vec3(0.0f); }
+glm::vec3 Rigidbody::velocity() const {
+    return body_ ? FromBtLength(body_->rigid->getLinearVelocity()) : glm::vec3(0.0f);
+}
 
 void Rigidbody::SetVelocity(const glm::vec3& v) {
     if (!body_) return;
     body_->rigid->activate(true);
-    body_->rigid->setLinearVelocity(ToBt(v));
+    body_->rigid->setLinearVelocity(ToBtLength(v));
 }
 
 glm::vec3 Rigidbody::angularVelocity() const {

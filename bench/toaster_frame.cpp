@@ -1,0 +1,96 @@
+// What one headless frame of the whole gameplay scene costs with thrown toast about: none,
+// 20 and 100 toasts, lying at rest on the table or in flight (falling and bouncing). Only
+// World::Step is timed; putting the toasts back in the air every half second is not.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "content/Scenes.h"
+#include "content/breakfast/Toaster.h"
+#include "core/Game.h"
+#include "platform/backend/PlatformSession.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/random/Random.h"
+#include "platform/scene/World.h"
+#include "progress/DataManager.h"
+#include "support/TestWorld.h"
+
+namespace crisp {
+namespace {
+
+constexpr float DT = 1.0f / 60.0f;
+constexpr int FRAMES_IN_THE_AIR = 30;
+
+struct Scene {
+    test::TempFolder folder;
+    std::unique_ptr<PlatformSession> session;
+    std::unique_ptr<World> world;
+    std::vector<Rigidbody*> toasts;
+
+    explicit Scene(int count) {
+        PlatformOptions options;
+        options.userDir = folder.path();
+        options.seed = 7;
+        options.logToFile = false;
+        options.echoLog = false;
+        session = std::make_unique<PlatformSession>(options);
+        DataManager::ForgetLoadedData();
+        world = std::make_unique<World>();
+        content::RegisterScenes(*world);
+        world->OpenScene("breakfast");
+        for (int i = 0; i < 180; ++i) world->Step(DT);  // past the start delay: the sweep runs
+        const ObjectTemplate toast = content::breakfast::ThrownToastTemplate();
+        for (int i = 0; i < count; ++i) {
+            toasts.push_back(world->Instantiate(toast, glm::vec3(0.0f)).GetComponent<Rigidbody>());
+        }
+    }
+    ~Scene() {
+        world.reset();
+        session.reset();
+        DataManager::ForgetLoadedData();
+    }
+
+    // Spreads the toasts over the table, a little above it or well up in the air.
+    void Throw(float height) {
+        using content::breakfast::TABLE_SIZE;
+        for (Rigidbody* body : toasts) {
+            const float x = Random::Range(-0.4f, 0.4f) * TABLE_SIZE.x;
+            const float z = Random::Range(-0.4f, 0.4f) * TABLE_SIZE.z;
+            body->gameObject().SetPosition({x, Random::Range(0.3f, 1.0f) * height + 0.1f, z});
+            body->SetVelocity({Random::Range(-0.5f, 0.5f), Random::Range(0.0f, 2.0f), Random::Range(-0.5f, 0.5f)});
+        }
+    }
+};
+
+void Frame(benchmark::State& state, bool inFlight) {
+    Scene scene(static_cast<int>(state.range(0)));
+    scene.Throw(inFlight ? 1.0f : 0.1f);
+    if (!inFlight) {
+        for (int i = 0; i < 60 * 8; ++i) scene.world->Step(DT);  // until they lie asleep
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        if (inFlight && ++frame % FRAMES_IN_THE_AIR == 0) scene.Throw(1.0f);
+        const auto begin = std::chrono::steady_clock::now();
+        scene.world->Step(DT);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+    }
+    int asleep = 0;
+    for (Rigidbody* body : scene.toasts) asleep += body->IsSleeping();
+    state.counters["asleep"] = asleep;
+    state.counters["objects"] = static_cast<double>(scene.world->ObjectCount());
+}
+
+void BM_FrameToastsAtRest(benchmark::State& state) { Frame(state, false); }
+void BM_FrameToastsInFlight(benchmark::State& state) { Frame(state, true); }
+
+BENCHMARK(BM_FrameToastsAtRest)->Arg(0)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameToastsInFlight)->Arg(0)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace crisp
+
+BENCHMARK_MAIN();
