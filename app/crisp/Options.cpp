@@ -66,6 +66,9 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
         } else if (flag == "--scene") {
             if (!take()) return false;
             o.scene = value;
+        } else if (flag == "--hide") {
+            if (!take()) return false;
+            o.hidden.push_back(value);
         } else if (flag == "--screenshot") {
             if (!take()) return false;
             if (value.empty()) return bad();

@@ -11,6 +11,7 @@ namespace crisp::app {
 inline constexpr const char* USAGE =
     "usage: crisp [--fullscreen | --windowed] [--size WxH] [--userdir DIR] [--seed N] [--scene NAME]\n"
     "             [--screenshot FILE] [--frames N] [--fixed-step SECONDS] [--stats] [--no-vsync]\n"
+    "             [--hide OBJECT]...\n"
     "             [--help] [--version]";
 
 struct Options {
@@ -18,6 +19,7 @@ struct Options {
     std::string userDir;
     std::uint64_t seed = 0;
     std::string scene = "breakfast";
+    std::vector<std::string> hidden;  // objects of the scene made inactive at once (tests, screenshots)
     bool help = false;
     bool version = false;
 };

@@ -51,5 +51,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     world.OpenScene(options.scene);
+    for (const std::string& name : options.hidden) {
+        crisp::Object* object = world.Find(name);
+        if (!object) {
+            std::fprintf(stderr, "crisp: the scene has no active object named '%s'\n", name.c_str());
+            return 2;
+        }
+        object->SetActive(false);
+    }
     return app.Run(world);
 }

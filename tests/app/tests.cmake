@@ -5,3 +5,12 @@ if(TARGET crisp_app_tests AND TARGET crisp-sim)
   target_compile_definitions(crisp_app_tests PRIVATE CRISP_SIM_PATH="$<TARGET_FILE:crisp-sim>")
   add_dependencies(crisp_app_tests crisp-sim)
 endif()
+
+# The game drawn for real: crisp runs on SDL's offscreen video driver (Mesa's software GL,
+# no display needed) and the render tests look at its screenshots.
+if(TARGET crisp_app_tests AND TARGET crisp)
+  pkg_check_modules(STB_PICTURES REQUIRED IMPORTED_TARGET stb)
+  target_link_libraries(crisp_app_tests PRIVATE PkgConfig::STB_PICTURES)
+  target_compile_definitions(crisp_app_tests PRIVATE CRISP_EXE="$<TARGET_FILE:crisp>")
+  add_dependencies(crisp_app_tests crisp)
+endif()

@@ -117,7 +117,11 @@ int DesktopApp::Run(World& world) {
         if (lastFrame) break;
     }
     if (!world.quitRequested()) world.Quit();
-    if (options_.stats) std::printf("%s\n", stats.Line().c_str());
+    if (options_.stats) {
+        std::printf("crisp: %s on %s, %dx multisampling, vsync %s\n", window_->glVersion().c_str(),
+                    window_->driver().c_str(), renderer_->samples(), window_->vsync() ? "on" : "off");
+        std::printf("%s\n", stats.Line().c_str());
+    }
     return screenshotOk ? 0 : 1;
 }
 

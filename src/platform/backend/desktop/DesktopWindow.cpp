@@ -64,7 +64,10 @@ bool DesktopWindow::Open(const Options& options, std::string& error, bool& noDis
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 120, 200);
-    if (!CreateContext(false) && !CreateContext(true)) {
+    // CRISP_GLES=1 asks for GLES first, to try the renderer as phones and browsers run it.
+    const char* preferGles = std::getenv(ENV_GLES);
+    bool esFirst = preferGles && std::strcmp(preferGles, "1") == 0;
+    if (!CreateContext(esFirst) && !CreateContext(!esFirst)) {
         error = std::string("neither OpenGL 3.3 nor OpenGL ES 3.0 is available: ") + SDL_GetError();
         return false;
     }

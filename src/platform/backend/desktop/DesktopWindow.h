@@ -14,6 +14,7 @@ class DesktopWindow {
 public:
     static constexpr const char* PP_FULLSCREEN = "display_fullscreen";
     static constexpr glm::ivec2 DEFAULT_SIZE{540, 960};  // window points
+    static constexpr const char* ENV_GLES = "CRISP_GLES";  // "1": a GLES 3.0 context first
 
     struct Options {
         glm::ivec2 size = DEFAULT_SIZE;    // window points

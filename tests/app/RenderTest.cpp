@@ -1,0 +1,137 @@
+// The game as the player sees it: crisp draws the breakfast scene on Mesa's software GL,
+// and its screenshots are checked against where the scene puts things.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/Pictures.h"
+#include "content/Scenes.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/RectTransform.h"
+#include "support/TestWorld.h"
+
+#ifdef CRISP_EXE  // only where the desktop program is built
+
+namespace crisp {
+namespace {
+
+constexpr glm::ivec2 SCREEN{540, 960};
+constexpr int FRAMES = 30;
+constexpr const char* STEADY = "--size 540x960 --seed 12345 --fixed-step 0.016666668";
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class RenderTest : public test::TestWorld {
+protected:
+    // Builds the same scene headless and steps it as crisp does with STEADY.
+    void Replay(int frames) {
+        content::RegisterScenes(*world);
+        world->OpenScene("breakfast");
+        Frames(frames, 1.0f / 60.0f);
+    }
+    // Where an object of the replayed scene is on the screen: a UI object's box, or the
+    // projected bounds of every mesh of a scene object and its children.
+    test::Region OnScreen(const std::string& name) {
+        Object* object = world->Find(name);
+        EXPECT_NE(object, nullptr) << name;
+        if (!object) return {};
+        if (RectTransform::CanvasOf(*object)) {
+            world->System<Screen>().size = glm::vec2(SCREEN);
+            Rect r = RectTransform::ScreenRectOf(*object);
+            return {glm::ivec2(glm::floor(r.min)), glm::ivec2(glm::ceil(r.max))};
+        }
+        Camera* camera = Camera::Main(*world);
+        EXPECT_NE(camera, nullptr);
+        glm::vec2 lo(1e9f), hi(-1e9f);
+        std::function<void(Object&)> visit = [&](Object& o) {
+            if (auto* r = o.GetComponent<MeshRenderer>(); r && r->mesh) {
+                glm::vec3 a = r->mesh->boundsMin(), b = r->mesh->boundsMax();
+                for (int k = 0; k < 8; ++k) {
+                    glm::vec3 corner(k & 1 ? b.x : a.x, k & 2 ? b.y : a.y, k & 4 ? b.z : a.z);
+                    glm::vec3 p = camera->WorldToScreenPoint(glm::vec3(o.localToWorld() * glm::vec4(corner, 1)),
+                                                             glm::vec2(SCREEN));
+                    lo = glm::min(lo, glm::vec2(p));
+                    hi = glm::max(hi, glm::vec2(p));
+                }
+            }
+            for (Object* child : o.children()) visit(*child);
+        };
+        visit(*object);
+        return {glm::ivec2(glm::floor(lo)), glm::ivec2(glm::ceil(hi))};
+    }
+    test::Picture Shoot(const std::string& name, const std::string& extra = "", const std::string& env = "") {
+        std::string png = folder.path() + name + ".png";
+        std::string args = std::string(STEADY) + " --frames " + std::to_string(FRAMES) + " --userdir '" +
+                           folder.path() + name + "' --screenshot '" + png + "' " + extra;
+        int code = test::RunCrisp(args, folder.path() + name + ".log", env);
+        EXPECT_EQ(code, 0) << ReadAll(folder.path() + name + ".log");
+        return test::LoadPng(png);
+    }
+};
+
+TEST_F(RenderTest, TheKitchenIsDrawnWithTheToasterWhereTheSceneStandsIt) {
+    test::Picture shot = Shoot("kitchen");
+    ASSERT_EQ(shot.size, SCREEN);
+    EXPECT_GT(shot.Variance(shot.Whole()), 300.0) << "a blank picture";
+
+    Replay(FRAMES);
+    test::Region toaster = OnScreen("Toaster");
+    ASSERT_GT(toaster.max.x - toaster.min.x, 40);
+    ASSERT_GT(toaster.max.y - toaster.min.y, 40);
+    ASSERT_GE(toaster.min.x, 0);
+    ASSERT_LE(toaster.max.y, SCREEN.y);
+
+    // The same frame with the toaster taken away: its place changes, the wall above it does not.
+    test::Picture without = Shoot("no-toaster", "--hide Toaster");
+    ASSERT_EQ(without.size, SCREEN);
+    EXPECT_GT(shot.Difference(without, toaster), 12.0);
+    test::Region wall{{toaster.min.x, toaster.min.y - 60}, {toaster.max.x, toaster.min.y - 20}};
+    EXPECT_LT(shot.Difference(without, wall), 1.0);
+}
+
+TEST_F(RenderTest, GlesDrawsTheSamePictureAsDesktopGl) {
+    test::Picture gl = Shoot("gl");
+    test::Picture gles = Shoot("gles", "", "CRISP_GLES=1");
+    ASSERT_EQ(gles.size, SCREEN);
+    EXPECT_LT(gl.Difference(gles, gl.Whole()), 0.5);
+}
+
+TEST_F(RenderTest, TheCommandLineAnswersAsDocumented) {
+    struct Case {
+        const char* arguments;
+        bool withoutDisplay;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--bogus", false, 2, "unknown option '--bogus'"},
+        {"--size 12", false, 2, "usage: crisp"},
+        {"--frames", false, 2, "--frames needs a value"},
+        {"--seed x", false, 2, "bad value for --seed"},
+        {"--scene Nowhere --frames 1", false, 2, "no scene named 'Nowhere'"},
+        {"--help", false, 0, "usage: crisp"},
+        {"--version", false, 0, "crisp "},
+        {"--frames 1", true, 1, "crisp-sim"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        std::string log = folder.path() + "cli.log";
+        std::string args = "--userdir '" + folder.path() + "cli' " + c.arguments;
+        EXPECT_EQ(test::RunCrisp(args, log, "", c.withoutDisplay), c.code);
+        EXPECT_NE(ReadAll(log).find(c.says), std::string::npos) << ReadAll(log);
+    }
+}
+
+}  // namespace
+}  // namespace crisp
+
+#endif  // CRISP_EXE
