@@ -19,7 +19,8 @@ namespace {
 
 constexpr float NO_SHAPE_RADIUS = 0.05f;  // mass distribution of a body without a collider
 constexpr float LINEAR_SLEEP_SPEED = 0.3f;  // m/s: slower than this for 2 s, a body sleeps
-constexpr float ANGULAR_SLEEP_SPEED = 0.8f;  // rad/s: a pile of thin toast wobbles a little
+constexpr float ANGULAR_SLEEP_SPEED = 0.8f;
+constexpr float CCD_MIN_STEP = 0.1f;  // m per step, 5 m/s: faster than any fall onto the table  // rad/s: a pile of thin toast wobbles a little
 
 template <class T>
 T* Live(const Object& o) {
@@ -182,9 +183,10 @@ struct PhysicsWorld::Impl {
             auto body = std::make_unique<btRigidBody>(info);
             b.rigid = body.get();
             if (col && col->isTrigger) body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-            // Fast small bodies (thrown toast) must not pass through a table in one step.
+            // Sweeps only for a body that would cross more than its own smallest size and a
+            // hand's width in one step; a slower one is caught by the discrete test alone.
             const float half = SmallestHalf(*b.shape);
-            body->setCcdMotionThreshold(half);
+            body->setCcdMotionThreshold(std::max(half, CCD_MIN_STEP * SIM_SCALE));
             body->setCcdSweptSphereRadius(half * 0.8f);
             const int group = btBroadphaseProxy::DefaultFilter;
             const int mask = colliderLive ? btBroadphaseProxy::AllFilter : 0;
