@@ -32,9 +32,9 @@ constexpr glm::vec4 SOFT_SHADOW = Rgb(0x2E1A0C, 0.45f);
 
 // The multiplier floats a hand's width over the toaster's top, clear of the toast in its
 // slots; without a toaster, over the table's middle where the toaster would stand.
-constexpr float MULTIPLIER_ABOVE_TOASTER = TOASTER_SIZE.y + 0.12f;  // metres over the toaster's foot
+constexpr float MULTIPLIER_ABOVE_TOASTER = TOASTER_SIZE.y + 0.09f;  // metres over the toaster's foot
 constexpr glm::vec3 DEFAULT_MULTIPLIER_POSITION{0.0f, TABLE_TOP_Y + MULTIPLIER_ABOVE_TOASTER, 0.0f};
-constexpr float MULTIPLIER_SIZE = 0.09f;  // metres from one line to the next
+constexpr float MULTIPLIER_SIZE = 0.075f;  // metres from one line to the next
 
 constexpr glm::vec2 TOP_LEFT{0.0f, 0.0f};
 constexpr glm::vec2 TOP{0.5f, 0.0f};
@@ -200,26 +200,26 @@ void BuildTopCorners(World& world, Hud& hud) {
     hud.pauseButton = &pause;
 
     // Trophies: a cream pill with the cup and the count.
-    Object& pill = Box(world, "Trophies", canvas, TOP_RIGHT, {280.0f, 112.0f}, {-48.0f, 76.0f});
+    Object& pill = Box(world, "Trophies", canvas, TOP_RIGHT, {250.0f, 112.0f}, {-48.0f, 76.0f});
     Image& pillImage = Fill(pill, CREAM, 56.0f);
     pillImage.outlineColor = CRUST;
     pillImage.outlineWidth = 6.0f;
     TrophyIcon(world, pill);
-    Object& count = Box(world, "TrophiesCounter", pill, {1.0f, 0.5f}, {170.0f, 100.0f}, {-30.0f, 0.0f});
+    // The count takes the pill's room right of the cup, centred there.
+    Object& count = Box(world, "TrophiesCounter", pill, {1.0f, 0.5f}, {140.0f, 100.0f}, {-18.0f, 0.0f});
     hud.trophies = &Print(count, "0", 72.0f, CRUST);
-    hud.trophies->alignment = TextAnchor::MiddleRight;
 }
 
-// Results sit between the record bar and the game-over card, and are made after the card so
-// that "BURNT!" stays readable over it.
+// Results sit on the table below the toaster, where the prompt was (the first tap hides it,
+// so the two never meet) and below the game-over card, so "BURNT!" stays in sight.
 void BuildResults(World& world, Hud& hud) {
     Object& canvas = *hud.canvas;
-    constexpr glm::vec2 size{1000.0f, 240.0f};
-    constexpr glm::vec2 at{0.0f, 520.0f};
-    hud.perfect = &Label(Box(world, "Perfect", canvas, TOP, size, at), "PERFECT!", 160.0f, PERFECT_GREEN);
-    hud.good = &Label(Box(world, "Good", canvas, TOP, size, at), "GOOD", 160.0f, BUTTER);
-    hud.burned = &Label(Box(world, "Burnt", canvas, TOP, size, at), "BURNT!", 160.0f, BURNT_RED);
-    hud.burned0Score = &Label(Box(world, "Burnt0Score", canvas, TOP, size, at), "BURNT!\nTRY AGAIN", 110.0f,
+    constexpr glm::vec2 size{1000.0f, 260.0f};
+    constexpr glm::vec2 at{0.0f, -300.0f};
+    hud.perfect = &Label(Box(world, "Perfect", canvas, BOTTOM, size, at), "PERFECT!", 160.0f, PERFECT_GREEN);
+    hud.good = &Label(Box(world, "Good", canvas, BOTTOM, size, at), "GOOD", 160.0f, BUTTER);
+    hud.burned = &Label(Box(world, "Burnt", canvas, BOTTOM, size, at), "BURNT!", 160.0f, BURNT_RED);
+    hud.burned0Score = &Label(Box(world, "Burnt0Score", canvas, BOTTOM, size, at), "BURNT!\nTRY AGAIN", 110.0f,
                               BURNT_RED);
     for (Text* t : {hud.perfect, hud.good, hud.burned, hud.burned0Score}) t->gameObject().SetActive(false);
 }
@@ -275,20 +275,20 @@ void BuildPause(World& world, Hud& hud, Game& game, TapControl& tap) {
 
 void BuildGameOver(World& world, Hud& hud, Game& game) {
     Object* card = nullptr;
-    Object& panel = Card(world, "GameOverPanel", *hud.canvas, {860.0f, 900.0f}, {0.0f, 270.0f}, card);
-    Print(Box(world, "Title", *card, TOP, {800.0f, 140.0f}, {0.0f, 50.0f}), "GAME OVER", 120.0f, CRUST);
+    Object& panel = Card(world, "GameOverPanel", *hud.canvas, {860.0f, 800.0f}, {0.0f, -40.0f}, card);
+    Print(Box(world, "Title", *card, TOP, {800.0f, 140.0f}, {0.0f, 40.0f}), "GAME OVER", 120.0f, CRUST);
 
-    Print(Box(world, "ScoreCaption", *card, TOP, {400.0f, 60.0f}, {-190.0f, 215.0f}), "SCORE", 56.0f, TOAST);
-    hud.gameOverScore = &Print(Box(world, "GameOverScore", *card, TOP, {400.0f, 170.0f}, {-190.0f, 270.0f}), "0",
+    Print(Box(world, "ScoreCaption", *card, TOP, {400.0f, 60.0f}, {-190.0f, 190.0f}), "SCORE", 56.0f, TOAST);
+    hud.gameOverScore = &Print(Box(world, "GameOverScore", *card, TOP, {400.0f, 170.0f}, {-190.0f, 245.0f}), "0",
                                150.0f, CRUST);
-    Print(Box(world, "BestCaption", *card, TOP, {400.0f, 60.0f}, {190.0f, 215.0f}), "BEST", 56.0f, TOAST);
-    hud.gameOverHighScore = &Print(Box(world, "GameOverHighScore", *card, TOP, {400.0f, 170.0f}, {190.0f, 270.0f}),
+    Print(Box(world, "BestCaption", *card, TOP, {400.0f, 60.0f}, {190.0f, 190.0f}), "BEST", 56.0f, TOAST);
+    hud.gameOverHighScore = &Print(Box(world, "GameOverHighScore", *card, TOP, {400.0f, 170.0f}, {190.0f, 245.0f}),
                                    "0", 150.0f, TOAST);
-    Fill(Box(world, "Divider", *card, TOP, {6.0f, 200.0f}, {0.0f, 225.0f}), WithAlpha(TOAST, 0.4f), 3.0f);
+    Fill(Box(world, "Divider", *card, TOP, {6.0f, 200.0f}, {0.0f, 200.0f}), WithAlpha(TOAST, 0.4f), 3.0f);
 
-    Button& restart = PillButton(world, "RestartButton", *card, BOTTOM, {620.0f, 170.0f}, {0.0f, -240.0f},
+    Button& restart = PillButton(world, "RestartButton", *card, BOTTOM, {620.0f, 170.0f}, {0.0f, -200.0f},
                                  PERFECT_GREEN, "PLAY AGAIN", CREAM);
-    Button& reload = PillButton(world, "ReloadButton", *card, BOTTOM, {620.0f, 130.0f}, {0.0f, -70.0f}, BUTTER,
+    Button& reload = PillButton(world, "ReloadButton", *card, BOTTOM, {620.0f, 130.0f}, {0.0f, -50.0f}, BUTTER,
                                 "RELOAD", CRUST);
     Handle<Game> g(&game);
     OnClick(restart, [g] { g->RestartGame(); });
