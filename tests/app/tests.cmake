@@ -13,4 +13,8 @@ if(TARGET crisp_app_tests AND TARGET crisp)
   target_link_libraries(crisp_app_tests PRIVATE PkgConfig::STB_PICTURES)
   target_compile_definitions(crisp_app_tests PRIVATE CRISP_EXE="$<TARGET_FILE:crisp>")
   add_dependencies(crisp_app_tests crisp)
+elseif(TARGET crisp_app_tests)
+  # A headless build has no crisp to draw with: its render tests sit out.
+  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/Pictures.cpp ${CMAKE_CURRENT_LIST_DIR}/RenderTest.cpp
+    PROPERTIES HEADER_FILE_ONLY ON)
 endif()
