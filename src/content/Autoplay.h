@@ -8,9 +8,9 @@
 
 namespace crisp::content {
 
-// Adds a tapper playing `testCase` to the open scene; it finds the scene's Game at once, so
-// call it after the gameplay scene is open. It goes with the scene (add it again after a
-// reload).
+// Adds a tapper playing `testCase` to the gameplay scene. It looks for the scene's Game when
+// it wakes, so call it once the Game exists: after the scene is open, or from the world's
+// scene-built hook. It goes with its scene: add one to every gameplay scene loaded.
 TestScores& AddAutoplay(World& world, TestScores::TestCase testCase);
 
 // "trophies", "perfect", "normal" or "burned"; nothing for any other name.
