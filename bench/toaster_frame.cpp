@@ -72,7 +72,8 @@ void Frame(benchmark::State& state, bool inFlight) {
     }
     int frame = 0;
     for (auto _ : state) {
-        if (inFlight && ++frame % FRAMES_IN_THE_AIR == 0) scene.Throw(1.0f);
+        if (inFlight && ++frame % FRAMES_IN_THE_AIR == 0)
+            scene.Throw(1.0f);
         const auto begin = std::chrono::steady_clock::now();
         scene.world->Step(DT);
         const auto end = std::chrono::steady_clock::now();
@@ -84,8 +85,12 @@ void Frame(benchmark::State& state, bool inFlight) {
     state.counters["objects"] = static_cast<double>(scene.world->ObjectCount());
 }
 
-void BM_FrameToastsAtRest(benchmark::State& state) { Frame(state, false); }
-void BM_FrameToastsInFlight(benchmark::State& state) { Frame(state, true); }
+void BM_FrameToastsAtRest(benchmark::State& state) {
+    Frame(state, false);
+}
+void BM_FrameToastsInFlight(benchmark::State& state) {
+    Frame(state, true);
+}
 
 BENCHMARK(BM_FrameToastsAtRest)->Arg(0)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameToastsInFlight)->Arg(0)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);

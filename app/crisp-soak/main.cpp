@@ -42,7 +42,8 @@ long ResidentKiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
     }
     return -1;
 }
@@ -60,7 +61,8 @@ public:
     void Awake() override { Game::OnStart().Add(this, &SoakDriver::Bind); }
 
     void Update() override {
-        if (!game) return;
+        if (!game)
+            return;
         if (gameOver) {
             gameOver = false;
             ++games;
@@ -74,14 +76,16 @@ public:
             return;
         }
         const bool sweeping = !game->IsStopped();
-        if (sweeping && !wasSweeping) Choose();
+        if (sweeping && !wasSweeping)
+            Choose();
         wasSweeping = sweeping;
     }
 
 private:
     void Bind() {
         game = world().FindObjectOfType<Game>();
-        if (!game) return;
+        if (!game)
+            return;
         if (options.fast) {
             game->stopTimeAfterCook = 0.15f;
             game->gameRestartDelay = 0.3f;
@@ -107,7 +111,8 @@ private:
     void Tapped(int outcome) {
         ++outcomes[outcome];
         ++taps;
-        if (options.reloadEvery > 0 && taps % options.reloadEvery == 0) reloadDue = true;
+        if (options.reloadEvery > 0 && taps % options.reloadEvery == 0)
+            reloadDue = true;
     }
     void MiniGame() { Tapped(0); }
     void Perfect() { Tapped(1); }
@@ -156,7 +161,8 @@ int Parse(int argc, char** argv, Options& o) {
             return 2;
         }
     }
-    if (o.taps > 0 && o.reportEvery > 0 && o.dt > 0.0f) return 0;
+    if (o.taps > 0 && o.reportEvery > 0 && o.dt > 0.0f)
+        return 0;
     std::fputs(USAGE, stderr);
     return 2;
 }
@@ -181,8 +187,8 @@ int Run(const Options& options) {
         driver.options = options;
         world.OpenScene("breakfast");
 
-        std::printf("%10s %10s %8s %6s %7s %7s %7s %6s %6s %9s %9s\n", "taps", "frames", "games", "toasts",
-                    "objects", "bodies", "routine", "tweens", "onGood", "trophies", "rss_KiB");
+        std::printf("%10s %10s %8s %6s %7s %7s %7s %6s %6s %9s %9s\n", "taps", "frames", "games", "toasts", "objects",
+                    "bodies", "routine", "tweens", "onGood", "trophies", "rss_KiB");
         long frames = 0, nextReport = options.reportEvery;
         long rssAtTenth = -1, rssPeak = 0;
         const long maxFrames = options.taps * 400;  // a tapper that stops tapping is a failure too
@@ -192,14 +198,15 @@ int Run(const Options& options) {
             if (driver.taps >= nextReport || driver.taps >= options.taps) {
                 nextReport += options.reportEvery;
                 const long rss = ResidentKiB();
-                if (rssAtTenth < 0 && driver.taps >= options.taps / 10) rssAtTenth = rss;
+                if (rssAtTenth < 0 && driver.taps >= options.taps / 10)
+                    rssAtTenth = rss;
                 rssPeak = std::max(rssPeak, rss);
                 Game* game = world.FindObjectOfType<Game>();
                 const std::size_t toasts = world.FindObjectsOfType<ToastCollector>().size();
                 std::printf("%10ld %10ld %8ld %6zu %7zu %7zu %7zu %6zu %6zu %9d %9ld\n", driver.taps, frames,
                             driver.games, toasts, world.ObjectCount(), world.System<PhysicsWorld>().BodyCount(),
-                            world.routines().Count(), world.System<Tweens>().Count(),
-                            game ? game->OnGood.Count() : 0, game ? game->Trophies() : -1, rss);
+                            world.routines().Count(), world.System<Tweens>().Count(), game ? game->OnGood.Count() : 0,
+                            game ? game->Trophies() : -1, rss);
                 std::fflush(stdout);
                 if (toasts > 400 || world.ObjectCount() > 2000) {
                     std::fprintf(stderr, "crisp-soak: the scene keeps growing\n");
@@ -209,9 +216,10 @@ int Run(const Options& options) {
             }
         }
         const long rss = ResidentKiB();
-        std::printf("outcomes: mini-game %ld, perfect %ld, good %ld, burnt at 0 %ld, burnt %ld; games %ld, reloads %ld\n",
-                    driver.outcomes[0], driver.outcomes[1], driver.outcomes[2], driver.outcomes[3],
-                    driver.outcomes[4], driver.games, driver.reloads);
+        std::printf(
+            "outcomes: mini-game %ld, perfect %ld, good %ld, burnt at 0 %ld, burnt %ld; games %ld, reloads %ld\n",
+            driver.outcomes[0], driver.outcomes[1], driver.outcomes[2], driver.outcomes[3], driver.outcomes[4],
+            driver.games, driver.reloads);
         std::printf("resident memory: %ld KiB at a tenth of the run, %ld KiB at the end, %ld KiB peak\n", rssAtTenth,
                     rss, rssPeak);
         if (driver.taps < options.taps) {
@@ -237,6 +245,7 @@ int Run(const Options& options) {
 
 int main(int argc, char** argv) {
     crisp::Options options;
-    if (const int parsed = crisp::Parse(argc, argv, options)) return parsed == 1 ? 0 : 2;
+    if (const int parsed = crisp::Parse(argc, argv, options))
+        return parsed == 1 ? 0 : 2;
     return crisp::Run(options);
 }

@@ -19,14 +19,16 @@ TestScores& AddAutoplay(World& world, TestScores::TestCase testCase) {
 
 std::optional<TestScores::TestCase> TestCaseFromName(std::string_view name) {
     for (const auto& [text, value] : CASES) {
-        if (name == text) return value;
+        if (name == text)
+            return value;
     }
     return std::nullopt;
 }
 
 const char* TestCaseName(TestScores::TestCase testCase) {
     for (const auto& [text, value] : CASES) {
-        if (value == testCase) return text;
+        if (value == testCase)
+            return text;
     }
     return "trophies";
 }

@@ -9,18 +9,22 @@
 namespace crisp::toaster {
 
 void Handle::Awake() {
-    if (game) game->OnStopTimeAfterGameRestartDelay.Add(this, &Handle::ResetHandle);
-    if (bottom) gameObject().SetPosition(bottom->position());
+    if (game)
+        game->OnStopTimeAfterGameRestartDelay.Add(this, &Handle::ResetHandle);
+    if (bottom)
+        gameObject().SetPosition(bottom->position());
 }
 
 void Handle::LateUpdate() {
-    if (!game || game->IsStopped() || !top || !bottom) return;
+    if (!game || game->IsStopped() || !top || !bottom)
+        return;
     gameObject().SetPosition(math::Lerp(bottom->position(), top->position(), game->Value()));
 }
 
 void Handle::ResetHandle(float intervalTime) {
     Log::Info("Resetting handle");
-    if (!bottom) return;
+    if (!bottom)
+        return;
     world().System<Tweens>().Move(gameObject(), bottom->position(), intervalTime / 3.0f);
 }
 

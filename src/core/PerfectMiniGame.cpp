@@ -11,14 +11,16 @@
 namespace crisp {
 
 void PerfectMiniGame::Awake() {
-    if (!game) return;
+    if (!game)
+        return;
     game->OnInteraction.Add(this, &PerfectMiniGame::CheckToasts);
     game->OnMiniGamePerfect.Add(this, &PerfectMiniGame::OnMiniGamePerfect);
     game->OnGameOver.Add(this, &PerfectMiniGame::OnGameOver);
 }
 
 void PerfectMiniGame::Start() {
-    if (instance) instance->SetActive(false);
+    if (instance)
+        instance->SetActive(false);
 }
 
 void PerfectMiniGame::CheckToasts() {
@@ -28,7 +30,8 @@ void PerfectMiniGame::CheckToasts() {
         return;
     }
     interactionCount = 0;
-    if (instance) instance->SetActive(true);
+    if (instance)
+        instance->SetActive(true);
 
     const float h = game->Perfect() * 0.5f;
     const float g = game->Normal() * 0.5f;
@@ -45,7 +48,8 @@ void PerfectMiniGame::CheckToasts() {
 }
 
 void PerfectMiniGame::DisableInstance() {
-    if (instance) instance->SetActive(false);
+    if (instance)
+        instance->SetActive(false);
     game->SetMiniGamePosition(Game::MINIGAME_NULL);
 }
 

@@ -5,20 +5,25 @@
 namespace crisp {
 
 void TestScores::Awake() {
-    if (!game) game = world().FindObjectOfType<Game>();
+    if (!game)
+        game = world().FindObjectOfType<Game>();
 }
 
 void TestScores::Update() {
-    if (!game || game->IsStopped() || !isRunning) return;
+    if (!game || game->IsStopped() || !isRunning)
+        return;
     switch (testCase) {
         case TestCase::trophies:
-            if (game->ResultOfMiniGame()) game->CookToast();
+            if (game->ResultOfMiniGame())
+                game->CookToast();
             break;
         case TestCase::perfect:
-            if (game->ResultOf(game->Perfect())) game->CookToast();
+            if (game->ResultOf(game->Perfect()))
+                game->CookToast();
             break;
         case TestCase::normal:
-            if (game->ResultOf(game->Normal())) game->CookToast();
+            if (game->ResultOf(game->Normal()))
+                game->CookToast();
             break;
         case TestCase::burned:
             game->CookToast();

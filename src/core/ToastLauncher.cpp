@@ -14,24 +14,30 @@ void ToastLauncher::Awake() {
         game->OnGameOver.Add(this, &ToastLauncher::DisablePlaceholder);
         game->OnPerfect.Add(this, &ToastLauncher::SpawnToast);
     }
-    if (placeholder) placeholderInitialPosition = placeholder->position();
+    if (placeholder)
+        placeholderInitialPosition = placeholder->position();
 }
 
 // The placeholder shows once the game starts.
-void ToastLauncher::Start() { DisablePlaceholder(); }
+void ToastLauncher::Start() {
+    DisablePlaceholder();
+}
 
 void ToastLauncher::EnablePlaceholder() {
-    if (placeholder) placeholder->SetActive(true);
+    if (placeholder)
+        placeholder->SetActive(true);
 }
 
 void ToastLauncher::DisablePlaceholder() {
-    if (placeholder) placeholder->SetActive(false);
+    if (placeholder)
+        placeholder->SetActive(false);
 }
 
 void ToastLauncher::SpawnToast() {
     const glm::vec3 at = spawnPoint ? spawnPoint->position() : gameObject().position();
     Object& toast = world().Instantiate(toastTemplate, at);
-    if (auto* collider = toast.GetComponent<Collider>()) StartRoutine(CoColliderOff(collider));
+    if (auto* collider = toast.GetComponent<Collider>())
+        StartRoutine(CoColliderOff(collider));
     if (auto* body = toast.GetComponent<Rigidbody>()) {
         const float r1 = Random::Range(forceRange.x, forceRange.y);
         const float r2 = Random::Range(forceRange.x, forceRange.y);
@@ -44,7 +50,8 @@ void ToastLauncher::SpawnToast() {
 Routine ToastLauncher::CoColliderOff(crisp::Handle<Collider> collider) {
     collider->SetEnabled(false);
     co_await WaitSeconds{COLLIDER_OFF_SECONDS};
-    if (collider) collider->SetEnabled(true);
+    if (collider)
+        collider->SetEnabled(true);
 }
 
 Routine ToastLauncher::CoPlaceholderOff() {
@@ -54,7 +61,8 @@ Routine ToastLauncher::CoPlaceholderOff() {
 }
 
 void ToastLauncher::Tremble() {
-    if (placeholder) StartRoutine(CoTremble());
+    if (placeholder)
+        StartRoutine(CoTremble());
 }
 
 Routine ToastLauncher::CoTremble() {

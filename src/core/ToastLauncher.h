@@ -25,7 +25,7 @@ public:
     // "Toast Launch"
     glm::vec2 forceRange{1.0f, 2.0f};  // (min, max) of the launch impulse
 
-    static constexpr float COLLIDER_OFF_SECONDS = 0.5f;     // lets the toast clear the slot
+    static constexpr float COLLIDER_OFF_SECONDS = 0.5f;  // lets the toast clear the slot
     static constexpr float PLACEHOLDER_OFF_SECONDS = 0.75f;
 
     void SpawnToast();

@@ -3,7 +3,8 @@
 namespace crisp {
 
 void ToastSpawner::Awake() {
-    if (game) game->OnInteraction.Add(this, &ToastSpawner::CheckSpawnToast);
+    if (game)
+        game->OnInteraction.Add(this, &ToastSpawner::CheckSpawnToast);
 }
 
 void ToastSpawner::CheckSpawnToast() {

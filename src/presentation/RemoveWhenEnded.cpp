@@ -5,6 +5,8 @@
 
 namespace crisp {
 
-void RemoveWhenEnded::OnDisable() { world().Destroy(gameObject()); }
+void RemoveWhenEnded::OnDisable() {
+    world().Destroy(gameObject());
+}
 
 }  // namespace crisp

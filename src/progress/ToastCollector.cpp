@@ -14,7 +14,8 @@ Event<>& ToastCollector::OnToastCollected() {
 
 void ToastCollector::OnEnable() {
     Game* game = world().FindObjectOfType<Game>();
-    if (!game) return;
+    if (!game)
+        return;
     game->OnGood.Add(this, &ToastCollector::CollectRandomSeconds);
     game->OnBurnt.Add(this, &ToastCollector::CollectRandomSeconds);
 }
@@ -22,7 +23,8 @@ void ToastCollector::OnEnable() {
 // A toast goes before the game does: leave no handler behind on the game's events.
 void ToastCollector::OnDestroy() {
     Game* game = world().FindObjectOfType<Game>();
-    if (!game) return;
+    if (!game)
+        return;
     game->OnGood.Remove(this, &ToastCollector::CollectRandomSeconds);
     game->OnBurnt.Remove(this, &ToastCollector::CollectRandomSeconds);
 }
@@ -40,10 +42,13 @@ Routine ToastCollector::CoCollectRandomSeconds(float minSeconds, float maxSecond
 
 void ToastCollector::Collect() {
     // Two delays can end in one frame, before the first collection's destroy takes effect.
-    if (gameObject().isDestroyed()) return;
+    if (gameObject().isDestroyed())
+        return;
     OnToastCollected().Raise();
-    if (Game* game = world().FindObjectOfType<Game>()) game->IncreaseTrophies(1);
-    if (vfxTemplate) world().Instantiate(vfxTemplate, gameObject().position(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    if (Game* game = world().FindObjectOfType<Game>())
+        game->IncreaseTrophies(1);
+    if (vfxTemplate)
+        world().Instantiate(vfxTemplate, gameObject().position(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     world().Destroy(gameObject());
 }
 

@@ -13,7 +13,7 @@ namespace crisp {
 class ToastCollector : public Component {
 public:
     glm::vec2 randomCollectTimer{0.0f, 0.9f};  // (min, max) seconds of real time
-    ObjectTemplate vfxTemplate;                 // left where the toast was collected
+    ObjectTemplate vfxTemplate;                // left where the toast was collected
 
     // Raised once for every collected toast, before its trophy is added. Lives for the
     // whole process.

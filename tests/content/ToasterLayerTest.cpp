@@ -77,11 +77,13 @@ TEST_F(ToasterLayerTest, PerfectThrowsFromBothSlotsAndAGoodTapCollectsThemWithou
     Seconds(2.0f);
     const int trophies = game->Trophies();
     TapAt(0.4f);
-    std::set<std::pair<std::uint32_t, std::uint32_t>> effects;  // every effect seen, though a short one may be over already
+    std::set<std::pair<std::uint32_t, std::uint32_t>>
+        effects;  // every effect seen, though a short one may be over already
     for (int frame = 0; frame < 57; ++frame) {
         Frames(1);
         for (Object* o : world->RootObjects()) {
-            if (o->name() == "Toast Collect Effect") effects.insert({o->handleId().index, o->handleId().generation});
+            if (o->name() == "Toast Collect Effect")
+                effects.insert({o->handleId().index, o->handleId().generation});
         }
     }
     EXPECT_TRUE(Toasts().empty());

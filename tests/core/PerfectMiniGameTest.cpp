@@ -41,8 +41,8 @@ TEST_F(PerfectMiniGameTest, SixthTapHitsRemovesOrBurnsByWhereItLands) {
     enum class Where { InTarget, Perfect, Good, Elsewhere };
     struct Case {
         Where where;
-        int trophies;     // paid by the tap
-        int launched;     // toasts popped by the tap (both slots)
+        int trophies;  // paid by the tap
+        int launched;  // toasts popped by the tap (both slots)
         bool over;
     } cases[] = {
         {Where::InTarget, 2, 2, false},
@@ -67,10 +67,18 @@ TEST_F(PerfectMiniGameTest, SixthTapHitsRemovesOrBurnsByWhereItLands) {
         events.clear();
         float at = 0.0f;
         switch (c.where) {
-            case Where::InTarget: at = target + 0.02f; break;
-            case Where::Perfect: at = 0.5f; break;
-            case Where::Good: at = 0.4f; break;
-            case Where::Elsewhere: at = target < 0.5f ? 0.99f : 0.01f; break;  // the other burnt band
+            case Where::InTarget:
+                at = target + 0.02f;
+                break;
+            case Where::Perfect:
+                at = 0.5f;
+                break;
+            case Where::Good:
+                at = 0.4f;
+                break;
+            case Where::Elsewhere:
+                at = target < 0.5f ? 0.99f : 0.01f;
+                break;  // the other burnt band
         }
         TapAt(at);
         const bool hit = c.where == Where::InTarget;

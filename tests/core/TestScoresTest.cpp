@@ -28,8 +28,8 @@ TEST_F(TestScoresTest, EachCaseProducesItsOutcome) {
         int perfect, good, burnt0, over;  // taps in 20 s of play
     } cases[] = {
         {C::perfect, 15, 0, 0, 0},
-        {C::normal, 0, 15, 0, 0},  // the good band below the perfect window, every sweep
-        {C::burned, 0, 0, 20, 0},  // at score 0: the short freeze, again and again
+        {C::normal, 0, 15, 0, 0},   // the good band below the perfect window, every sweep
+        {C::burned, 0, 0, 20, 0},   // at score 0: the short freeze, again and again
         {C::trophies, 0, 0, 0, 0},  // no target ever comes without scoring taps
     };
     for (const Case& c : cases) {

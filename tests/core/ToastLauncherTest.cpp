@@ -96,14 +96,14 @@ TEST_F(ToastLauncherTest, PlaceholderShowsWhileAGameIsOnAndComesBackAfterALaunch
     Frames(1);
     EXPECT_FALSE(PlaceholderShown());
     UntilSweeping();
-    EXPECT_TRUE(PlaceholderShown());   // OnGameStart
-    Perfect();                          // launches from both slots
+    EXPECT_TRUE(PlaceholderShown());  // OnGameStart
+    Perfect();                        // launches from both slots
     EXPECT_EQ(Count("Probe"), 2);
     EXPECT_FALSE(PlaceholderShown());
-    UntilSweeping();                    // 0.5 s later
-    Burnt();                            // game over
+    UntilSweeping();  // 0.5 s later
+    Burnt();          // game over
     EXPECT_FALSE(PlaceholderShown());
-    Seconds(0.25f);                     // 0.75 s after the launch
+    Seconds(0.25f);  // 0.75 s after the launch
     EXPECT_TRUE(PlaceholderShown());
     EXPECT_TRUE(right->placeholder->activeSelf());
 }

@@ -8,9 +8,7 @@ namespace {
 
 class ToastSpawnerTest : public test::ToasterWorld {
 protected:
-    bool Trembling(ToastLauncher* l) const {
-        return l->placeholder->position().y > l->PlaceholderInitialPosition().y;
-    }
+    bool Trembling(ToastLauncher* l) const { return l->placeholder->position().y > l->PlaceholderInitialPosition().y; }
 };
 
 TEST_F(ToastSpawnerTest, TapsOneToSevenTrembleAndTheEighthPaysAndLaunchesAcrossGames) {
@@ -45,7 +43,8 @@ TEST_F(ToastSpawnerTest, EighthTapThatIsPerfectLaunchesTwiceFromEachSlotPerfectF
     Perfect();
     EXPECT_EQ(Count("Probe"), 4);
     EXPECT_EQ(events, (std::vector<std::string>{"OnMultiplierChange(2)", "OnPerfect", "launch", "launch",
-                                                "OnScoreChange(9)", "OnHighScoreChange(9)", "OnInteraction", "OnTrophiesChange(2)", "launch", "launch"}));
+                                                "OnScoreChange(9)", "OnHighScoreChange(9)", "OnInteraction",
+                                                "OnTrophiesChange(2)", "launch", "launch"}));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST_F(TutorialTest, ShowsUntilDismissedThreeTimesAcrossRunsOfTheProgram) {
         int stored;  // after the run
     } runs[] = {
         {true, true, 1}, {false, true, 1},  // a load without a dismissal does not count
-        {true, true, 2}, {true, true, 3}, {false, false, 3}, {false, false, 3},
+        {true, true, 2}, {true, true, 3},  {false, false, 3}, {false, false, 3},
     };
     for (const Run& run : runs) {
         SCOPED_TRACE(run.stored);

@@ -17,7 +17,8 @@ struct Driver : Component {
     Animator* animator = nullptr;
     bool fire = false;
     void Update() override {
-        if (fire) animator->SetTrigger("trumble");
+        if (fire)
+            animator->SetTrigger("trumble");
         fire = false;
         journal.push_back("Update");
     }

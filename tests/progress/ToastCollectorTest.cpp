@@ -30,7 +30,8 @@ protected:
     std::vector<Object*> Effects() const {
         std::vector<Object*> found;
         for (Object* o : world->RootObjects()) {
-            if (o->name() == "Effect") found.push_back(o);
+            if (o->name() == "Effect")
+                found.push_back(o);
         }
         return found;
     }

@@ -42,7 +42,8 @@ Game& ToasterWorld::BuildToaster(const std::function<void()>& configure) {
         miniGame->max->localPosition = {5.0f, 20.0f, 5.0f};
         marker = miniGame->instance = &w.CreateObject("target");
         marker->localPosition = {7.0f, 0.0f, -7.0f};
-        if (configure) configure();
+        if (configure)
+            configure();
     });
 }
 

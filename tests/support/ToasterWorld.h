@@ -17,13 +17,17 @@
 #include "support/GameWorld.h"
 
 namespace glm {
-inline void PrintTo(const vec3& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
+inline void PrintTo(const vec3& v, std::ostream* os) {
+    *os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+}
 }  // namespace glm
 
 namespace crisp::test {
 
 // Positions equal up to float rounding.
-MATCHER_P(Near, expected, "") { return glm::length(arg - expected) < 1e-5f; }
+MATCHER_P(Near, expected, "") {
+    return glm::length(arg - expected) < 1e-5f;
+}
 
 class ToasterWorld : public GameWorld {
 protected:

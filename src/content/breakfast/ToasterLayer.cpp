@@ -27,7 +27,9 @@ constexpr float PLACEHOLDER_SHOWS = 0.03f;                 // how far a placehol
 constexpr float SPAWN_HEIGHT = 0.065f;                     // above the slot, so a new toast is clear of it
 constexpr float TREMBLE_HEIGHT = 0.012f;                   // a jolt of about a centimetre
 
-MeshShape ToastShape() { return MeshShape::RoundedBox(TOAST_SIZE, 0.006f, 3); }
+MeshShape ToastShape() {
+    return MeshShape::RoundedBox(TOAST_SIZE, 0.006f, 3);
+}
 
 Object& Marker(World& world, const char* name, Object& parent, const glm::vec3& at) {
     Object& o = world.CreateObject(name, &parent);

@@ -5,10 +5,13 @@
 
 namespace crisp {
 
-void Collider::OnEnable() { world().System<PhysicsWorld>().Refresh(gameObject()); }
+void Collider::OnEnable() {
+    world().System<PhysicsWorld>().Refresh(gameObject());
+}
 
 void Collider::OnDisable() {
-    if (auto* physics = world().FindSystem<PhysicsWorld>()) physics->Refresh(gameObject());
+    if (auto* physics = world().FindSystem<PhysicsWorld>())
+        physics->Refresh(gameObject());
 }
 
 Collider& Collider::AddBox(Object& object, const glm::vec3& size, bool isTrigger) {

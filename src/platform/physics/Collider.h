@@ -17,10 +17,10 @@ public:
     // Local units, scaled by the object: a box's full size; a sphere's diameter is size.x;
     // a capsule's diameter is size.x and its full height along local Y is size.y.
     glm::vec3 size{1.0f};
-    glm::vec3 center{0.0f};    // offset of the shape from the object's origin, local units
-    bool isTrigger = false;    // reports OnTriggerEnter instead of pushing back
-    float friction = 0.6f;     // 0 slides forever, 1 grips
-    float bounciness = 0.0f;   // 0 stops dead, 1 bounces back at full speed
+    glm::vec3 center{0.0f};   // offset of the shape from the object's origin, local units
+    bool isTrigger = false;   // reports OnTriggerEnter instead of pushing back
+    float friction = 0.6f;    // 0 slides forever, 1 grips
+    float bounciness = 0.0f;  // 0 stops dead, 1 bounces back at full speed
 
     Collider() = default;
     Collider(Shape shape, const glm::vec3& size, bool isTrigger = false)

@@ -21,13 +21,12 @@ struct PhysicsBody {
     Collider* collider = nullptr;    // the object's collider, live or not
     Rigidbody* rigidbody = nullptr;  // set for dynamic bodies
     BodyKind kind = BodyKind::Static;
-    bool collides = true;            // false while a dynamic body's collider is off
-    std::uint64_t serial = 0;        // new for every rebuild, so a rebuilt trigger enters anew
+    std::uint64_t serial = 0;  // new for every rebuild, so a rebuilt trigger enters anew
 
     std::unique_ptr<btCollisionShape> childShape;  // the collider's own shape, when offset
     std::unique_ptr<btCollisionShape> shape;       // what the body uses
     std::unique_ptr<btCollisionObject> body;
-    btRigidBody* rigid = nullptr;                  // `body` as a rigid body, when it is one
+    btRigidBody* rigid = nullptr;  // `body` as a rigid body, when it is one
 
     // The pose last exchanged with the object: a different pose means game code moved it.
     glm::vec3 position{0.0f};
@@ -36,7 +35,7 @@ struct PhysicsBody {
     glm::vec3 scale{1.0f};
     Collider::Shape builtShape = Collider::Shape::Box;
     glm::vec3 builtSize{0.0f}, builtCenter{0.0f};
-    bool builtTrigger = false, builtCollides = true;
+    bool builtTrigger = false, builtCollides = true;  // collides: false while its collider is off
     float builtFriction = 0.0f, builtBounciness = 0.0f;
     float builtMass = 0.0f, builtDrag = -1.0f, builtAngularDrag = -1.0f;
     bool builtGravity = true;
@@ -48,11 +47,23 @@ struct PhysicsBody {
 // on the way in and out; masses, times and angles are not.
 inline constexpr float SIM_SCALE = 10.0f;
 
-inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
-inline btVector3 ToBtLength(const glm::vec3& v) { return ToBt(v * SIM_SCALE); }
-inline glm::vec3 FromBtLength(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()) / SIM_SCALE; }
-inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+inline btVector3 ToBt(const glm::vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline btVector3 ToBtLength(const glm::vec3& v) {
+    return ToBt(v * SIM_SCALE);
+}
+inline glm::vec3 FromBtLength(const btVector3& v) {
+    return glm::vec3(v.x(), v.y(), v.z()) / SIM_SCALE;
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
 
 }  // namespace crisp

@@ -17,10 +17,11 @@
 namespace crisp {
 namespace {
 
-constexpr float NO_SHAPE_RADIUS = 0.05f;  // mass distribution of a body without a collider
+constexpr float NO_SHAPE_RADIUS = 0.05f;    // mass distribution of a body without a collider
 constexpr float LINEAR_SLEEP_SPEED = 0.3f;  // m/s: slower than this for 2 s, a body sleeps
 constexpr float ANGULAR_SLEEP_SPEED = 0.8f;
-constexpr float CCD_MIN_STEP = 0.1f;  // m per step, 5 m/s: faster than any fall onto the table  // rad/s: a pile of thin toast wobbles a little
+constexpr float CCD_MIN_STEP =
+    0.1f;  // m per step, 5 m/s: faster than any fall onto the table  // rad/s: a pile of thin toast wobbles a little
 
 template <class T>
 T* Live(const Object& o) {
@@ -31,7 +32,8 @@ T* Live(const Object& o) {
 // Drag as "speed falls by 1 / (1 + drag * dt)" turned into Bullet's damping, which keeps
 // (1 - damping) ^ dt of the speed each step.
 float Damping(float drag) {
-    if (drag <= 0.0f) return 0.0f;
+    if (drag <= 0.0f)
+        return 0.0f;
     const double h = PhysicsWorld::FIXED_STEP;
     const double kept = std::pow(1.0 / (1.0 + drag * h), 1.0 / h);
     return static_cast<float>(std::clamp(1.0 - kept, 0.0, 1.0));
@@ -45,7 +47,8 @@ float SmallestHalf(const btCollisionShape& shape) {
 }
 
 std::unique_ptr<btCollisionShape> MakeShape(const Collider* c, const glm::vec3& scale) {
-    if (!c) return std::make_unique<btSphereShape>(NO_SHAPE_RADIUS * SIM_SCALE);
+    if (!c)
+        return std::make_unique<btSphereShape>(NO_SHAPE_RADIUS * SIM_SCALE);
     const glm::vec3 s = glm::abs(scale);
     switch (c->shape) {
         case Collider::Shape::Sphere: {
@@ -88,7 +91,7 @@ struct PhysicsWorld::Impl {
         Handle<Collider> a, b;
     };
     std::set<std::pair<std::uint64_t, std::uint64_t>> touching;  // trigger pairs after the last step
-    std::vector<Contact> entered;                                  // began during this frame
+    std::vector<Contact> entered;                                // began during this frame
 
     Impl() {
         broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
@@ -96,7 +99,8 @@ struct PhysicsWorld::Impl {
         // Only moved bodies need new bounds; teleported static ones are updated by hand.
         dynamics.setForceUpdateAllAabbs(false);
         // Two friction directions kept from step to step settle a heap of flat toast.
-        dynamics.getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+        dynamics.getSolverInfo().m_solverMode |=
+            SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
     }
     ~Impl() {
         for (auto& b : bodies) Unbuild(*b);
@@ -110,7 +114,8 @@ struct PhysicsWorld::Impl {
                 dynamics.removeCollisionObject(b.body.get());
             }
         }
-        if (b.rigidbody) b.rigidbody->body_ = nullptr;
+        if (b.rigidbody)
+            b.rigidbody->body_ = nullptr;
         b.rigid = nullptr;
         b.body.reset();
         b.shape.reset();
@@ -119,7 +124,8 @@ struct PhysicsWorld::Impl {
 
     void Remove(const Object& object) {
         auto it = byObject.find(&object);
-        if (it == byObject.end()) return;
+        if (it == byObject.end())
+            return;
         PhysicsBody* b = it->second;
         Unbuild(*b);
         byObject.erase(it);
@@ -145,7 +151,6 @@ struct PhysicsWorld::Impl {
         b.collider = col;
         b.rigidbody = rb;
         b.kind = rb ? BodyKind::Dynamic : (col->isTrigger ? BodyKind::Trigger : BodyKind::Static);
-        b.collides = colliderLive;
         b.serial = nextSerial++;
         b.scale = o.lossyScale();
         if (col) {
@@ -182,7 +187,8 @@ struct PhysicsWorld::Impl {
             info.m_angularSleepingThreshold = ANGULAR_SLEEP_SPEED;
             auto body = std::make_unique<btRigidBody>(info);
             b.rigid = body.get();
-            if (col && col->isTrigger) body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            if (col && col->isTrigger)
+                body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
             // Sweeps only for a body that would cross more than its own smallest size and a
             // hand's width in one step; a slower one is caught by the discrete test alone.
             const float half = SmallestHalf(*b.shape);
@@ -232,9 +238,12 @@ struct PhysicsWorld::Impl {
     bool NeedsRebuild(const PhysicsBody& b) const {
         const Collider* c = b.collider;
         const bool live = c && c->isActiveAndEnabled();
-        if (live != b.builtCollides) return true;
-        if (b.object->lossyScale() != b.scale) return true;
-        if (!c) return false;
+        if (live != b.builtCollides)
+            return true;
+        if (b.object->lossyScale() != b.scale)
+            return true;
+        if (!c)
+            return false;
         return c->shape != b.builtShape || c->size != b.builtSize || c->center != b.builtCenter ||
                c->isTrigger != b.builtTrigger;
     }
@@ -254,17 +263,20 @@ struct PhysicsWorld::Impl {
                 b.position = p;
                 b.rotation = r;
                 b.body->setWorldTransform(btTransform(ToBt(r), ToBtLength(p)));
-                if (b.rigid) b.rigid->setInterpolationWorldTransform(b.body->getWorldTransform());
+                if (b.rigid)
+                    b.rigid->setInterpolationWorldTransform(b.body->getWorldTransform());
                 b.body->activate(true);
                 dynamics.updateSingleAabb(b.body.get());
             }
-            if (b.collider && (b.collider->friction != b.builtFriction || b.collider->bounciness != b.builtBounciness)) {
+            if (b.collider &&
+                (b.collider->friction != b.builtFriction || b.collider->bounciness != b.builtBounciness)) {
                 b.builtFriction = b.collider->friction;
                 b.builtBounciness = b.collider->bounciness;
                 b.body->setFriction(b.builtFriction);
                 b.body->setRestitution(b.builtBounciness);
             }
-            if (b.kind == BodyKind::Dynamic) PullSettings(b);
+            if (b.kind == BodyKind::Dynamic)
+                PullSettings(b);
         }
     }
 
@@ -299,7 +311,8 @@ struct PhysicsWorld::Impl {
     void PushToObjects() {
         for (auto& owned : bodies) {
             PhysicsBody& b = *owned;
-            if (b.kind != BodyKind::Dynamic || !b.rigid->isActive()) continue;
+            if (b.kind != BodyKind::Dynamic || !b.rigid->isActive())
+                continue;
             const btTransform& t = b.rigid->getWorldTransform();
             Object& o = *b.object;
             o.SetPosition(FromBtLength(t.getOrigin()));
@@ -317,15 +330,22 @@ struct PhysicsWorld::Impl {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
             auto* a = static_cast<PhysicsBody*>(m->getBody0()->getUserPointer());
             auto* b = static_cast<PhysicsBody*>(m->getBody1()->getUserPointer());
-            if (!a || !b || !a->collider || !b->collider) continue;
-            if (!a->builtTrigger && !b->builtTrigger) continue;
+            if (!a || !b || !a->collider || !b->collider)
+                continue;
+            if (!a->builtTrigger && !b->builtTrigger)
+                continue;
             bool overlap = false;
-            for (int k = 0; k < m->getNumContacts() && !overlap; ++k) overlap = m->getContactPoint(k).getDistance() < 0.0f;
-            if (!overlap) continue;
-            if (a->serial > b->serial) std::swap(a, b);
+            for (int k = 0; k < m->getNumContacts() && !overlap; ++k)
+                overlap = m->getContactPoint(k).getDistance() < 0.0f;
+            if (!overlap)
+                continue;
+            if (a->serial > b->serial)
+                std::swap(a, b);
             auto key = std::make_pair(a->serial, b->serial);
-            if (!now.insert(key).second) continue;
-            if (!touching.count(key)) entered.push_back({Handle<Collider>(a->collider), Handle<Collider>(b->collider)});
+            if (!now.insert(key).second)
+                continue;
+            if (!touching.count(key))
+                entered.push_back({Handle<Collider>(a->collider), Handle<Collider>(b->collider)});
         }
         touching.swap(now);
     }
@@ -334,7 +354,9 @@ struct PhysicsWorld::Impl {
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-glm::vec3 PhysicsWorld::gravity() const { return FromBtLength(impl_->dynamics.getGravity()); }
+glm::vec3 PhysicsWorld::gravity() const {
+    return FromBtLength(impl_->dynamics.getGravity());
+}
 
 void PhysicsWorld::SetGravity(const glm::vec3& g) {
     impl_->dynamics.setGravity(ToBtLength(g));
@@ -346,8 +368,12 @@ void PhysicsWorld::SetGravity(const glm::vec3& g) {
     }
 }
 
-std::size_t PhysicsWorld::BodyCount() const { return impl_->bodies.size(); }
-std::uint64_t PhysicsWorld::StepCount() const { return impl_->steps; }
+std::size_t PhysicsWorld::BodyCount() const {
+    return impl_->bodies.size();
+}
+std::uint64_t PhysicsWorld::StepCount() const {
+    return impl_->steps;
+}
 
 void PhysicsWorld::Refresh(Object& object) {
     Rigidbody* rb = Live<Rigidbody>(object);
@@ -370,7 +396,9 @@ void PhysicsWorld::Refresh(Object& object) {
     impl_->Build(*b, rb, col, colliderLive);
 }
 
-void PhysicsWorld::ObjectDestroyed(Object& object) { impl_->Remove(object); }
+void PhysicsWorld::ObjectDestroyed(Object& object) {
+    impl_->Remove(object);
+}
 
 void PhysicsWorld::Physics(World& world) {
     Impl& s = *impl_;
@@ -380,7 +408,8 @@ void PhysicsWorld::Physics(World& world) {
         return;
     }
     s.accumulator += world.time().deltaTime;
-    if (s.accumulator < FIXED_STEP) return;
+    if (s.accumulator < FIXED_STEP)
+        return;
     s.PullFromObjects();
     int taken = 0;
     while (s.accumulator >= FIXED_STEP && taken < MAX_STEPS_PER_FRAME) {
@@ -391,7 +420,8 @@ void PhysicsWorld::Physics(World& world) {
         s.FindTriggerContacts();
     }
     // A frame too long to catch up with runs the simulation slower rather than spiralling.
-    if (s.accumulator >= FIXED_STEP) s.accumulator = 0.0;
+    if (s.accumulator >= FIXED_STEP)
+        s.accumulator = 0.0;
     s.PushToObjects();
 
     std::vector<Impl::Contact> entered;
@@ -400,13 +430,15 @@ void PhysicsWorld::Physics(World& world) {
         for (int side = 0; side < 2; ++side) {
             Collider* self = (side == 0 ? c.a : c.b).get();
             Collider* other = (side == 0 ? c.b : c.a).get();
-            if (!self || !other) continue;
+            if (!self || !other)
+                continue;
             std::vector<Handle<Component>> listeners;
             for (auto& comp : self->gameObject().components()) listeners.emplace_back(comp.get());
             for (auto& h : listeners) {
                 Component* comp = h.get();
                 Collider* still = (side == 0 ? c.b : c.a).get();
-                if (comp && still && comp->isActiveAndEnabled()) comp->OnTriggerEnter(*still);
+                if (comp && still && comp->isActiveAndEnabled())
+                    comp->OnTriggerEnter(*still);
             }
         }
     }

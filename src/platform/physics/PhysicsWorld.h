@@ -28,8 +28,8 @@ public:
 
     glm::vec3 gravity() const;  // metres per second squared
     void SetGravity(const glm::vec3& gravity);
-    std::size_t BodyCount() const;        // simulated, static and trigger bodies
-    std::uint64_t StepCount() const;      // fixed steps taken so far
+    std::size_t BodyCount() const;    // simulated, static and trigger bodies
+    std::uint64_t StepCount() const;  // fixed steps taken so far
 
     // Builds, rebuilds or removes the body of `object` from its live Collider and
     // Rigidbody. Called by those components when they wake or go.

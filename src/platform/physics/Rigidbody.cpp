@@ -7,14 +7,18 @@
 
 namespace crisp {
 
-void Rigidbody::OnEnable() { world().System<PhysicsWorld>().Refresh(gameObject()); }
+void Rigidbody::OnEnable() {
+    world().System<PhysicsWorld>().Refresh(gameObject());
+}
 
 void Rigidbody::OnDisable() {
-    if (auto* physics = world().FindSystem<PhysicsWorld>()) physics->Refresh(gameObject());
+    if (auto* physics = world().FindSystem<PhysicsWorld>())
+        physics->Refresh(gameObject());
 }
 
 void Rigidbody::AddImpulse(const glm::vec3& worldImpulse) {
-    if (!body_) return;
+    if (!body_)
+        return;
     body_->rigid->activate(true);
     body_->rigid->applyCentralImpulse(ToBtLength(worldImpulse));
 }
@@ -28,7 +32,8 @@ glm::vec3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::SetVelocity(const glm::vec3& v) {
-    if (!body_) return;
+    if (!body_)
+        return;
     body_->rigid->activate(true);
     body_->rigid->setLinearVelocity(ToBtLength(v));
 }
@@ -38,16 +43,21 @@ glm::vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(const glm::vec3& v) {
-    if (!body_) return;
+    if (!body_)
+        return;
     body_->rigid->activate(true);
     body_->rigid->setAngularVelocity(ToBt(v));
 }
 
-bool Rigidbody::IsSleeping() const { return body_ && body_->rigid->getActivationState() == ISLAND_SLEEPING; }
+bool Rigidbody::IsSleeping() const {
+    return body_ && body_->rigid->getActivationState() == ISLAND_SLEEPING;
+}
 
 bool Rigidbody::IsAtRest(float maxSpeed) const {
-    if (!body_) return false;
-    if (IsSleeping()) return true;
+    if (!body_)
+        return false;
+    if (IsSleeping())
+        return true;
     return glm::length(velocity()) < maxSpeed && glm::length(angularVelocity()) < maxSpeed * 10.0f;
 }
 

@@ -23,7 +23,7 @@ public:
     // Along the object's own axes: x right, y up, z forward.
     void AddRelativeImpulse(const glm::vec3& localImpulse);
 
-    glm::vec3 velocity() const;         // metres per second, world axes
+    glm::vec3 velocity() const;  // metres per second, world axes
     void SetVelocity(const glm::vec3& velocity);
     glm::vec3 angularVelocity() const;  // radians per second, world axes
     void SetAngularVelocity(const glm::vec3& velocity);

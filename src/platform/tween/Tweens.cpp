@@ -7,10 +7,14 @@ namespace crisp {
 float Evaluate(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1.0f - (1.0f - t) * (1.0f - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
         case Ease::OutBack: {
             constexpr float s = 1.70158f;
             const float u = t - 1.0f;
@@ -21,14 +25,18 @@ float Evaluate(Ease ease, float t) {
 }
 
 void Tween::Kill() const {
-    if (owner_) owner_->Kill(*this);
+    if (owner_)
+        owner_->Kill(*this);
 }
 
-bool Tween::IsActive() const { return owner_ && owner_->IsActive(*this); }
+bool Tween::IsActive() const {
+    return owner_ && owner_->IsActive(*this);
+}
 
 const Tween& Tween::OnComplete(std::function<void()> action) const {
     if (owner_) {
-        if (auto* e = owner_->FindEntry(id_)) e->onComplete = std::move(action);
+        if (auto* e = owner_->FindEntry(id_))
+            e->onComplete = std::move(action);
     }
     return *this;
 }
@@ -69,7 +77,8 @@ Tween Tweens::Scale(Object& object, const glm::vec3& target, float seconds, Ease
 
 Tween Tweens::Add(Entry entry) {
     entry.id = nextId_++;
-    if (nextId_ == 0) nextId_ = 1;
+    if (nextId_ == 0)
+        nextId_ = 1;
     const std::uint32_t id = entry.id;
     entries_.push_back(std::move(entry));
     return Tween(this, id);
@@ -77,7 +86,8 @@ Tween Tweens::Add(Entry entry) {
 
 Tweens::Entry* Tweens::FindEntry(std::uint32_t id) {
     for (Entry& e : entries_) {
-        if (e.id == id && !e.dead) return &e;
+        if (e.id == id && !e.dead)
+            return &e;
     }
     return nullptr;
 }
@@ -87,13 +97,16 @@ const Tweens::Entry* Tweens::FindEntry(std::uint32_t id) const {
 }
 
 void Tweens::Kill(Tween tween) {
-    if (tween.owner_ != this) return;
-    if (Entry* e = FindEntry(tween.id_)) e->dead = true;
+    if (tween.owner_ != this)
+        return;
+    if (Entry* e = FindEntry(tween.id_))
+        e->dead = true;
 }
 
 void Tweens::KillAll(const Object& object) {
     for (Entry& e : entries_) {
-        if (e.object.get() == &object) e.dead = true;
+        if (e.object.get() == &object)
+            e.dead = true;
     }
 }
 
@@ -103,7 +116,8 @@ bool Tweens::IsActive(Tween tween) const {
 }
 
 std::size_t Tweens::Count() const {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.dead; }));
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.dead; }));
 }
 
 void Tweens::Apply(Entry& e, Object& object, float eased) {
@@ -112,7 +126,8 @@ void Tweens::Apply(Entry& e, Object& object, float eased) {
             object.SetPosition(e.fromVector + (e.toVector - e.fromVector) * eased);
             break;
         case Kind::Rotate:
-            object.SetRotation(eased >= 1.0f ? e.toRotation : glm::normalize(glm::slerp(e.fromRotation, e.toRotation, eased)));
+            object.SetRotation(eased >= 1.0f ? e.toRotation
+                                             : glm::normalize(glm::slerp(e.fromRotation, e.toRotation, eased)));
             break;
         case Kind::Scale:
             object.localScale = e.fromVector + (e.toVector - e.fromVector) * eased;
@@ -127,7 +142,8 @@ void Tweens::Animate(World& world) {
     std::vector<std::function<void()>> completed;
     for (std::size_t i = 0; i < count; ++i) {
         Entry& e = entries_[i];
-        if (e.dead) continue;
+        if (e.dead)
+            continue;
         Object* object = e.object.get();
         if (!object) {
             e.dead = true;  // its object has gone: end without a word
@@ -138,7 +154,8 @@ void Tweens::Animate(World& world) {
         Apply(e, *object, t >= 1.0f ? 1.0f : Evaluate(e.ease, t));
         if (t >= 1.0f) {
             e.dead = true;
-            if (e.onComplete) completed.push_back(std::move(e.onComplete));
+            if (e.onComplete)
+                completed.push_back(std::move(e.onComplete));
         }
     }
     entries_.erase(std::remove_if(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(count),
@@ -147,6 +164,8 @@ void Tweens::Animate(World& world) {
     for (auto& action : completed) action();
 }
 
-void Tweens::ObjectDestroyed(Object& object) { KillAll(object); }
+void Tweens::ObjectDestroyed(Object& object) {
+    KillAll(object);
+}
 
 }  // namespace crisp
