@@ -14,7 +14,7 @@ void ToastSpawner::CheckSpawnToast() {
         return;
     }
     interactionCount = 0;
-    game->IncreaseTrophies(2);
+    if (game) game->IncreaseTrophies(2);
     for (ToastLauncher* launcher : launchers) launcher->SpawnToast();
 }
 
