@@ -17,7 +17,6 @@ const Material WOOD{Rgb(0xC98B55), 0.35f};
 const Material PLACEMAT{Rgb(0xF2DDB6), 0.05f};
 const Material WALL{Rgb(0xF4E6CC), 0.05f};
 const Material TILE{Rgb(0xE8B86B), 0.55f};
-const Material FLOOR{Rgb(0x8C5A3C), 0.2f};
 const Material FRAME{Rgb(0xFFF8EC), 0.3f};
 const Material SKY{Rgb(0xBFE3F2), 0.0f, Rgb(0xCDEBF7), 0.0f, true};
 const Material MUG{Rgb(0xE0705A), 0.6f};
@@ -42,7 +41,6 @@ void BuildRoom(World& world, Object& room) {
          {0.0f, TABLE_TOP_Y - TABLE_THICKNESS * 0.5f, 0.0f});
     Part(world, "Placemat", room, MeshShape::RoundedBox({0.46f, 0.006f, 0.38f}, 0.003f, 2), PLACEMAT,
          {0.0f, TABLE_TOP_Y + 0.003f, 0.02f});
-    Part(world, "Floor", room, MeshShape::Plane(8.0f, 8.0f), FLOOR, {0.0f, TABLE_TOP_Y - 0.76f, 0.0f});
 
     Part(world, "Wall", room, MeshShape::Box({6.0f, 3.2f, 0.1f}), WALL, {0.0f, 0.8f, WALL_Z - 0.05f});
     Part(world, "Tiles", room, MeshShape::RoundedBox({6.0f, 0.42f, 0.02f}, 0.008f, 2), TILE,

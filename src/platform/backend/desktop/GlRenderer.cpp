@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -22,6 +23,27 @@ namespace crisp {
 namespace {
 glm::vec3 Linear(const glm::vec4& srgb) { return glm::pow(glm::max(glm::vec3(srgb), glm::vec3(0.0f)), glm::vec3(2.2f)); }
 glm::vec4 LinearA(const glm::vec4& srgb) { return {Linear(srgb), srgb.a}; }
+
+// Whether a mesh at `model` lies wholly outside the view of `viewProjection`: all eight
+// corners of its bounds beyond one and the same side of the clip volume.
+bool OutOfView(const Mesh& mesh, const glm::mat4& model, const glm::mat4& viewProjection) {
+    glm::mat4 m = viewProjection * model;
+    glm::vec3 a = mesh.boundsMin(), b = mesh.boundsMax();
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < 8; ++k) {
+        glm::vec4 p = m * glm::vec4(k & 1 ? b.x : a.x, k & 2 ? b.y : a.y, k & 4 ? b.z : a.z, 1.0f);
+        outside[0] += p.x < -p.w;
+        outside[1] += p.x > p.w;
+        outside[2] += p.y < -p.w;
+        outside[3] += p.y > p.w;
+        outside[4] += p.z < -p.w;
+        outside[5] += p.z > p.w;
+    }
+    for (int side : outside) {
+        if (side == 8) return true;
+    }
+    return false;
+}
 
 struct DynamicVertex {  // particles: position, corner, colour; scene text: position, uv
     glm::vec3 position;
@@ -63,6 +85,7 @@ bool GlRenderer::Init() {
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples_ = std::clamp(maxSamples, 0, 4);
+    if (const char* asked = std::getenv(ENV_SAMPLES)) samples_ = std::clamp(std::atoi(asked), 0, maxSamples);
     // Half floats keep the scene's light above 1 for the tone curve (and later glow passes).
     if (gles_ && !epoxy_has_gl_extension("GL_EXT_color_buffer_float")) colorFormat_ = GL_RGBA8;
 
@@ -211,8 +234,9 @@ void GlRenderer::DrawShadows(World& world, const SunSetup& sun) {
     glUniformMatrix4fv(shadow_.Uniform("uLightMatrix"), 1, GL_FALSE, glm::value_ptr(sun.lightMatrix));
     for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
         if (!r->enabled() || !r->mesh || !r->castShadows || r->material.color.a < 1.0f) continue;
-        GpuMesh& gpu = MeshFor(*r->mesh);
         glm::mat4 model = r->gameObject().localToWorld();
+        if (OutOfView(*r->mesh, model, sun.lightMatrix)) continue;
+        GpuMesh& gpu = MeshFor(*r->mesh);
         glUniformMatrix4fv(shadow_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
         glBindVertexArray(gpu.vao);
         glDrawElements(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr);
@@ -280,19 +304,26 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& s
 
     struct Draw {
         MeshRenderer* renderer;
+        glm::mat4 model;
         float distance;
     };
     std::vector<Draw> opaque, blended;
     for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
         if (!r->enabled() || !r->mesh) continue;
-        float d = glm::distance(r->gameObject().position(), eye);
-        (r->EffectiveMaterial().color.a < 1.0f ? blended : opaque).push_back({r, d});
+        glm::mat4 model = r->gameObject().localToWorld();
+        if (OutOfView(*r->mesh, model, viewProjection)) continue;
+        float d = glm::distance(glm::vec3(model[3]), eye);
+        (r->EffectiveMaterial().color.a < 1.0f ? blended : opaque).push_back({r, model, d});
     }
+    // Near to far, so that the depth test spares the shading of what is hidden; blended
+    // surfaces far to near, so that each covers what is behind it.
+    std::sort(opaque.begin(), opaque.end(), [](const Draw& a, const Draw& b) { return a.distance < b.distance; });
     std::sort(blended.begin(), blended.end(), [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
 
-    auto draw = [&](MeshRenderer& r) {
+    auto draw = [&](const Draw& d) {
+        MeshRenderer& r = *d.renderer;
         Material m = r.EffectiveMaterial();
-        glm::mat4 model = r.gameObject().localToWorld();
+        const glm::mat4& model = d.model;
         glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
         // The view mirrors z, so faces seen from outside wind clockwise; a mirrored object flips that again.
         glFrontFace(glm::determinant(glm::mat3(model)) < 0 ? GL_CCW : GL_CW);
@@ -309,12 +340,12 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& s
         glBindVertexArray(gpu.vao);
         glDrawElements(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr);
     };
-    for (const Draw& d : opaque) draw(*d.renderer);
+    for (const Draw& d : opaque) draw(d);
     if (!blended.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const Draw& d : blended) draw(*d.renderer);
+        for (const Draw& d : blended) draw(d);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

@@ -24,8 +24,9 @@ class Light;
 
 class GlRenderer : public WorldSystem {
 public:
-    static constexpr int SHADOW_MAP_SIZE = 2048;  // texels
+    static constexpr int SHADOW_MAP_SIZE = 1024;  // texels
     static constexpr int MAX_POINT_LIGHTS = 8;
+    static constexpr const char* ENV_SAMPLES = "CRISP_MSAA";  // samples per pixel instead of 4 (0: none)
 
     explicit GlRenderer(bool gles);
     ~GlRenderer() override;

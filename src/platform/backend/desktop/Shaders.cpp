@@ -53,23 +53,23 @@ uniform vec4 uFog;            // start, end, on
 uniform vec3 uFogColor;
 out vec4 fragColor;
 
-const vec2 DISC[12] = vec2[](
-    vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457), vec2(-0.203, 0.621),
-    vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767), vec2(0.185, -0.893),
-    vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
+const vec2 DISC[8] = vec2[](
+    vec2(-0.613, 0.617), vec2(0.170, -0.040), vec2(-0.299, -0.792), vec2(0.646, 0.493),
+    vec2(-0.651, -0.235), vec2(0.421, -0.569), vec2(-0.016, 0.973), vec2(0.945, -0.094));
 
-float SunLight() {
+float SunLight(float ndl) {
     if (uShadowOn < 0.5) return 1.0;
+    if (ndl < -0.25) return 0.0;  // turned away: the wrap term is zero anyway
     vec3 p = vShadowPosition.xyz / vShadowPosition.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // A rotated disc per pixel trades banding for fine noise that the eye forgives.
     float angle = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453) * 6.2831853;
     mat2 turn = mat2(cos(angle), sin(angle), -sin(angle), cos(angle));
     float lit = 0.0;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 8; ++i) {
         lit += texture(uShadowMap, vec3(p.xy + turn * DISC[i] * uShadowRadius, p.z));
     }
-    return lit / 12.0;
+    return lit / 8.0;
 }
 
 vec3 Reflected(vec3 n, vec3 v, vec3 l, vec3 albedo, vec3 light, float wrap) {
@@ -96,7 +96,7 @@ void main() {
         // Sky from above, a warmer bounce from below.
         vec3 ambient = uAmbient * mix(vec3(0.85, 0.78, 0.72), vec3(1.05, 1.03, 1.0), n.y * 0.5 + 0.5);
         color = albedo * ambient;
-        color += Reflected(n, v, -uSunDirection, albedo, uSunColor, 0.25) * SunLight();
+        color += Reflected(n, v, -uSunDirection, albedo, uSunColor, 0.25) * SunLight(dot(n, -uSunDirection));
         for (int i = 0; i < uPointCount; ++i) {
             vec3 toLight = uPointPositionRange[i].xyz - vWorldPosition;
             float d = length(toLight);
