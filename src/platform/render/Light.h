@@ -15,7 +15,7 @@ public:
     glm::vec4 color{1.0f, 0.96f, 0.9f, 1.0f};  // sRGB
     float intensity = 1.0f;                    // multiplier of the colour
     float range = 5.0f;                        // world units; point lights only
-    bool shadows = true;                       // suns only: the first enabled sun with shadows casts them
+    bool shadows = true;                       // suns only; of several enabled suns the brightest shines
     float shadowDistance = 8.0f;  // world units in front of the camera that the sun's shadows cover
     float shadowSoftness = 1.5f;  // blur radius in shadow-map texels
 
