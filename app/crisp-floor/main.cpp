@@ -102,7 +102,8 @@ bool Parse(int argc, char** argv, Options& o) {
             o.frames = std::atoi(argv[++i]);
         } else if (a == "--size" && i + 1 < argc && std::sscanf(argv[++i], "%dx%d", &o.width, &o.height) == 2) {
         } else {
-            std::fprintf(stderr, "crisp-floor: unknown option '%s'\nusage: crisp-floor [--size WxH] [--frames N] [--stats]\n",
+            std::fprintf(stderr,
+                         "crisp-floor: unknown option '%s'\nusage: crisp-floor [--size WxH] [--frames N] [--stats]\n",
                          argv[i]);
             return false;
         }
@@ -115,7 +116,8 @@ bool Parse(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     crisp::FrameStats stats(std::chrono::steady_clock::now());
     Options o;
-    if (!Parse(argc, argv, o)) return 2;
+    if (!Parse(argc, argv, o))
+        return 2;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "crisp-floor: %s\n", SDL_GetError());
         return 1;
@@ -125,8 +127,9 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_Window* window = SDL_CreateWindow("crisp-floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                          o.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window =
+        SDL_CreateWindow("crisp-floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
         std::fprintf(stderr, "crisp-floor: %s\n", SDL_GetError());
@@ -175,7 +178,8 @@ int main(int argc, char** argv) {
     for (int frame = 0; running && (o.frames == 0 || frame < o.frames); ++frame) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)) running = false;
+            if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE))
+                running = false;
         }
         float t = static_cast<float>(frame) / 60.0f;
         glBindFramebuffer(GL_FRAMEBUFFER, msaa);
@@ -205,10 +209,12 @@ int main(int argc, char** argv) {
         glBindVertexArray(empty);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         SDL_GL_SwapWindow(window);
-        if (frame == 0) glFinish();
+        if (frame == 0)
+            glFinish();
         stats.FramePresented();
     }
-    if (o.stats) std::printf("%s\n", stats.Line().c_str());
+    if (o.stats)
+        std::printf("%s\n", stats.Line().c_str());
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -14,7 +14,8 @@ bool Number(const std::string& text, T& out) {
 
 bool Size(const std::string& text, glm::ivec2& out) {
     auto x = text.find('x');
-    if (x == std::string::npos) return false;
+    if (x == std::string::npos)
+        return false;
     return Number(text.substr(0, x), out.x) && Number(text.substr(x + 1), out.y) && out.x > 0 && out.y > 0;
 }
 }  // namespace
@@ -29,7 +30,8 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
             inlineValue = true;
         }
         auto take = [&]() {
-            if (inlineValue) return true;
+            if (inlineValue)
+                return true;
             if (i + 1 >= args.size()) {
                 error = flag + " needs a value";
                 return false;
@@ -54,38 +56,53 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
         } else if (flag == "--no-vsync") {
             o.desktop.vsync = false;
         } else if (flag == "--size") {
-            if (!take()) return false;
-            if (!Size(value, o.desktop.windowSize)) return bad();
+            if (!take())
+                return false;
+            if (!Size(value, o.desktop.windowSize))
+                return bad();
         } else if (flag == "--userdir") {
-            if (!take()) return false;
-            if (value.empty()) return bad();
+            if (!take())
+                return false;
+            if (value.empty())
+                return bad();
             o.userDir = value;
         } else if (flag == "--seed") {
-            if (!take()) return false;
-            if (!Number(value, o.seed)) return bad();
+            if (!take())
+                return false;
+            if (!Number(value, o.seed))
+                return bad();
         } else if (flag == "--scene") {
-            if (!take()) return false;
+            if (!take())
+                return false;
             o.scene = value;
         } else if (flag == "--hide") {
-            if (!take()) return false;
+            if (!take())
+                return false;
             o.hidden.push_back(value);
         } else if (flag == "--screenshot") {
-            if (!take()) return false;
-            if (value.empty()) return bad();
+            if (!take())
+                return false;
+            if (value.empty())
+                return bad();
             o.desktop.screenshotPath = value;
         } else if (flag == "--frames") {
-            if (!take()) return false;
-            if (!Number(value, o.desktop.frames) || o.desktop.frames <= 0) return bad();
+            if (!take())
+                return false;
+            if (!Number(value, o.desktop.frames) || o.desktop.frames <= 0)
+                return bad();
         } else if (flag == "--fixed-step") {
-            if (!take()) return false;
-            if (!Number(value, o.desktop.fixedStep) || o.desktop.fixedStep <= 0) return bad();
+            if (!take())
+                return false;
+            if (!Number(value, o.desktop.fixedStep) || o.desktop.fixedStep <= 0)
+                return bad();
         } else {
             error = "unknown option '" + args[i] + "'";
             return false;
         }
     }
     // A screenshot alone still needs a frame to be taken after.
-    if (!o.desktop.screenshotPath.empty() && o.desktop.frames == 0) o.desktop.frames = 60;
+    if (!o.desktop.screenshotPath.empty() && o.desktop.frames == 0)
+        o.desktop.frames = 60;
     return true;
 }
 

@@ -20,9 +20,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.help) {
-        std::printf("%s\n\nTap, click, Space or Enter (pad: A) to pop the toast; Escape (pad: Start) pauses;\n"
-                    "F11 or Alt+Enter switches fullscreen; F12 saves a screenshot in the data folder.\n",
-                    crisp::app::USAGE);
+        std::printf(
+            "%s\n\nTap, click, Space or Enter (pad: A) to pop the toast; Escape (pad: Start) pauses;\n"
+            "F11 or Alt+Enter switches fullscreen; F12 saves a screenshot in the data folder.\n",
+            crisp::app::USAGE);
         return 0;
     }
     if (options.version) {

@@ -42,13 +42,15 @@ double Picture::Variance(const Region& region) const {
             ++count;
         }
     }
-    if (!count) return 0;
+    if (!count)
+        return 0;
     double mean = sum / count;
     return squares / count - mean * mean;
 }
 
 double Picture::Difference(const Picture& other, const Region& region) const {
-    if (other.size != size) return 255.0;
+    if (other.size != size)
+        return 255.0;
     Region r = Clip(region, size);
     double sum = 0;
     long count = 0;
@@ -66,7 +68,8 @@ Picture LoadPng(const std::string& path) {
     Picture picture;
     int w = 0, h = 0, channels = 0;
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-    if (!data) return picture;
+    if (!data)
+        return picture;
     picture.size = {w, h};
     picture.rgba.assign(data, data + static_cast<std::size_t>(w) * h * 4);
     stbi_image_free(data);
@@ -76,9 +79,10 @@ Picture LoadPng(const std::string& path) {
 #ifdef CRISP_EXE
 int RunCrisp(const std::string& arguments, const std::string& logPath, const std::string& environment,
              bool withoutDisplay) {
-    std::string display = withoutDisplay ? "-u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY" : "SDL_VIDEODRIVER=offscreen";
-    std::string command = "env " + display + " SDL_AUDIODRIVER=dummy " + environment + " '" CRISP_EXE "' " +
-                          arguments + " > '" + logPath + "' 2>&1";
+    std::string display =
+        withoutDisplay ? "-u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY" : "SDL_VIDEODRIVER=offscreen";
+    std::string command = "env " + display + " SDL_AUDIODRIVER=dummy " + environment + " '" CRISP_EXE "' " + arguments +
+                          " > '" + logPath + "' 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -20,8 +20,8 @@ struct Picture {
 
     bool empty() const { return rgba.empty(); }
     Region Whole() const { return {{0, 0}, size}; }
-    glm::vec3 Mean(const Region& r) const;        // 0..255 per channel
-    double Variance(const Region& r) const;       // of the grey level, over the region
+    glm::vec3 Mean(const Region& r) const;   // 0..255 per channel
+    double Variance(const Region& r) const;  // of the grey level, over the region
     // Mean absolute difference per channel from `other` over the region (same sizes).
     double Difference(const Picture& other, const Region& r) const;
 };

@@ -43,7 +43,8 @@ protected:
     test::Region OnScreen(const std::string& name) {
         Object* object = world->Find(name);
         EXPECT_NE(object, nullptr) << name;
-        if (!object) return {};
+        if (!object)
+            return {};
         if (RectTransform::CanvasOf(*object)) {
             world->System<Screen>().size = glm::vec2(SCREEN);
             Rect r = RectTransform::ScreenRectOf(*object);

@@ -25,7 +25,7 @@ const Material BUTTER{Rgb(0xFFE08A), 0.45f};
 const Material JAM{Rgb(0xB8323A), 0.75f};
 const Material LID{Rgb(0xF0C04A), 0.6f};
 
-constexpr float WALL_Z = -0.9f;          // the wall behind the table's far edge
+constexpr float WALL_Z = -0.9f;  // the wall behind the table's far edge
 constexpr float TABLE_THICKNESS = 0.05f;
 
 Object& Part(World& world, const char* name, Object& parent, const MeshShape& shape, const Material& look,
@@ -53,12 +53,12 @@ void BuildRoom(World& world, Object& room) {
 }
 
 void BuildBreakfastThings(World& world, Object& room) {
-    Object& mug = Part(world, "Mug", room, MeshShape::Cylinder(0.042f, 0.095f, 28), MUG,
-                       {-0.24f, TABLE_TOP_Y + 0.0475f, -0.12f});
+    Object& mug =
+        Part(world, "Mug", room, MeshShape::Cylinder(0.042f, 0.095f, 28), MUG, {-0.24f, TABLE_TOP_Y + 0.0475f, -0.12f});
     Part(world, "Coffee", mug, MeshShape::Cylinder(0.036f, 0.002f, 24), Material{Rgb(0x4A2A18), 0.9f},
          {0.0f, 0.041f, 0.0f});
-    Object& handle = Part(world, "Handle", mug, MeshShape::RoundedBox({0.016f, 0.06f, 0.03f}, 0.007f, 3), MUG,
-                          {0.05f, 0.0f, 0.0f});
+    Object& handle =
+        Part(world, "Handle", mug, MeshShape::RoundedBox({0.016f, 0.06f, 0.03f}, 0.007f, 3), MUG, {0.05f, 0.0f, 0.0f});
     handle.localRotation = math::Euler(0.0f, 0.0f, 0.0f);
 
     Object& plate = Part(world, "Plate", room, MeshShape::Cylinder(0.11f, 0.012f, 36), PLATE,
@@ -66,8 +66,8 @@ void BuildBreakfastThings(World& world, Object& room) {
     Part(world, "Butter", plate, MeshShape::RoundedBox({0.07f, 0.035f, 0.045f}, 0.008f, 3), BUTTER,
          {0.01f, 0.0235f, 0.0f});
 
-    Object& jar = Part(world, "Jam", room, MeshShape::Cylinder(0.035f, 0.08f, 28), JAM,
-                       {0.17f, TABLE_TOP_Y + 0.04f, -0.3f});
+    Object& jar =
+        Part(world, "Jam", room, MeshShape::Cylinder(0.035f, 0.08f, 28), JAM, {0.17f, TABLE_TOP_Y + 0.04f, -0.3f});
     Part(world, "Lid", jar, MeshShape::Cylinder(0.037f, 0.018f, 28), LID, {0.0f, 0.049f, 0.0f});
 }
 

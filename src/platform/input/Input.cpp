@@ -33,8 +33,12 @@ void Input::Pause(World& world) {
     world.Post([&world] { world.System<PointerRouter>().PauseKey(world); });
 }
 
-glm::vec2 Input::PointerPosition(World& world) { return world.System<PointerRouter>().position(); }
+glm::vec2 Input::PointerPosition(World& world) {
+    return world.System<PointerRouter>().position();
+}
 
-bool Input::PointerHeld(World& world) { return world.System<PointerRouter>().held(); }
+bool Input::PointerHeld(World& world) {
+    return world.System<PointerRouter>().held();
+}
 
 }  // namespace crisp

@@ -5,13 +5,15 @@
 namespace crisp {
 
 void PauseControl::Press() {
-    if (isActiveAndEnabled()) OnPause.Raise();
+    if (isActiveAndEnabled())
+        OnPause.Raise();
 }
 
 PauseControl* PauseControl::Current(const World& world) {
     PauseControl* found = nullptr;
     for (PauseControl* p : world.FindObjectsOfType<PauseControl>()) {
-        if (p->enabled()) found = p;
+        if (p->enabled())
+            found = p;
     }
     return found;
 }

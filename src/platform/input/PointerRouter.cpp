@@ -35,10 +35,10 @@ Hit HitAt(const World& world, const glm::vec2& p) {
                 return hit;
             }
             auto* drag = o.GetComponent<DragTrigger>();
-            if (!hit.drag && drag && drag->enabled() && drag->HitTest(p)) hit.drag = drag;
+            if (!hit.drag && drag && drag->enabled() && drag->HitTest(p))
+                hit.drag = drag;
             auto* image = o.GetComponent<Image>();
-            if (image && image->enabled() && image->blocksPointer &&
-                RectTransform::ScreenRectOf(o).Contains(p)) {
+            if (image && image->enabled() && image->blocksPointer && RectTransform::ScreenRectOf(o).Contains(p)) {
                 hit.blocked = true;
                 return hit;
             }
@@ -53,7 +53,8 @@ PointerEvent PointerRouter::EventAt(const glm::vec2& position, const glm::vec2& 
 }
 
 void PointerRouter::Down(World& world, const glm::vec2& position) {
-    if (held_) Up(world, position_);  // a lost release: finish the old press first
+    if (held_)
+        Up(world, position_);  // a lost release: finish the old press first
     held_ = true;
     position_ = pressPosition_ = lastTargetPosition_ = lastDragPosition_ = position;
     PointerEvent e = EventAt(position, position);
@@ -69,13 +70,16 @@ void PointerRouter::Down(World& world, const glm::vec2& position) {
         }
         return;
     }
-    if (hit.blocked) return;
-    if (TapControl* tap = TapControl::Current(world)) tap->Tap();
+    if (hit.blocked)
+        return;
+    if (TapControl* tap = TapControl::Current(world))
+        tap->Tap();
 }
 
 void PointerRouter::Move(World& world, const glm::vec2& position) {
     position_ = position;
-    if (!held_) return;
+    if (!held_)
+        return;
     if (PointerTarget* t = target_.get(); t && t->pressed_ && t->isActiveAndEnabled()) {
         t->PointerDrag(EventAt(position, lastTargetPosition_));
         lastTargetPosition_ = position;
@@ -84,7 +88,8 @@ void PointerRouter::Move(World& world, const glm::vec2& position) {
 
 void PointerRouter::Up(World& world, const glm::vec2& position) {
     position_ = position;
-    if (!held_) return;
+    if (!held_)
+        return;
     held_ = false;
     PointerTarget* t = target_.get();
     PointerEvent e = EventAt(position, lastTargetPosition_);
@@ -101,36 +106,42 @@ void PointerRouter::Up(World& world, const glm::vec2& position) {
 void PointerRouter::EndDrag() {
     DragTrigger* d = drag_.get();
     drag_ = nullptr;
-    if (!d || !d->dragging_) return;
+    if (!d || !d->dragging_)
+        return;
     d->dragging_ = false;
     d->OnEndDrag.Raise(EventAt(position_, lastDragPosition_));
 }
 
 void PointerRouter::TapKey(World& world) {
-    if (TapControl* tap = TapControl::Current(world)) tap->Tap();
+    if (TapControl* tap = TapControl::Current(world))
+        tap->Tap();
 }
 
 void PointerRouter::PauseKey(World& world) {
-    if (PauseControl* pause = PauseControl::Current(world)) pause->Press();
+    if (PauseControl* pause = PauseControl::Current(world))
+        pause->Press();
 }
 
 void PointerRouter::Input(World& world) {
     DragTrigger* d = drag_.get();
-    if (!held_ || !d) return;
+    if (!held_ || !d)
+        return;
     if (!d->isActiveAndEnabled()) {
         EndDrag();
         return;
     }
     if (!d->dragging_) {
         float threshold = DRAG_THRESHOLD * Canvas::ScaleFactor(Screen::SizeOf(world));
-        if (glm::length(position_ - pressPosition_) < threshold) return;
+        if (glm::length(position_ - pressPosition_) < threshold)
+            return;
         d->dragging_ = true;
         lastDragPosition_ = position_;
         d->OnBeginDrag.Raise(EventAt(position_, pressPosition_));
         d->OnDrag.Raise(EventAt(position_, pressPosition_));
         return;
     }
-    if (position_ == lastDragPosition_) return;
+    if (position_ == lastDragPosition_)
+        return;
     PointerEvent e = EventAt(position_, lastDragPosition_);
     lastDragPosition_ = position_;
     d->OnDrag.Raise(e);

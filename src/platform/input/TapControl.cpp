@@ -5,13 +5,15 @@
 namespace crisp {
 
 void TapControl::Tap() {
-    if (isActiveAndEnabled()) OnTap.Raise();
+    if (isActiveAndEnabled())
+        OnTap.Raise();
 }
 
 TapControl* TapControl::Current(const World& world) {
     TapControl* found = nullptr;
     for (TapControl* t : world.FindObjectsOfType<TapControl>()) {
-        if (t->enabled()) found = t;
+        if (t->enabled())
+            found = t;
     }
     return found;
 }

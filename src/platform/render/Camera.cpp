@@ -10,8 +10,10 @@ namespace crisp {
 Camera* Camera::Main(const World& world) {
     Camera* best = nullptr;
     for (Camera* c : world.FindObjectsOfType<Camera>()) {
-        if (!c->enabled()) continue;
-        if (!best || c->depth > best->depth) best = c;
+        if (!c->enabled())
+            continue;
+        if (!best || c->depth > best->depth)
+            best = c;
     }
     return best;
 }

@@ -13,15 +13,15 @@ class World;
 class Camera : public Component {
 public:
     float depth = 0.0f;
-    float fieldOfView = 60.0f;  // degrees, vertical
-    float nearClip = 0.1f;      // world units
-    float farClip = 100.0f;     // world units
+    float fieldOfView = 60.0f;                        // degrees, vertical
+    float nearClip = 0.1f;                            // world units
+    float farClip = 100.0f;                           // world units
     glm::vec4 clearColor{0.19f, 0.16f, 0.14f, 1.0f};  // sRGB, behind everything
 
     // The camera that draws, or nullptr when none is enabled.
     static Camera* Main(const World& world);
 
-    glm::mat4 ViewMatrix() const;  // world to view; the view looks down -Z as GL expects
+    glm::mat4 ViewMatrix() const;                    // world to view; the view looks down -Z as GL expects
     glm::mat4 ProjectionMatrix(float aspect) const;  // aspect = width / height
     // Where a world point lands on a screen of `screenSize` pixels (y down); z is the
     // distance in front of the camera (negative: behind it).

@@ -13,6 +13,8 @@ constexpr glm::vec4 Rgb(std::uint32_t hex, float alpha = 1.0f) {
 }
 
 // The same colour with another alpha.
-constexpr glm::vec4 WithAlpha(const glm::vec4& c, float alpha) { return {c.r, c.g, c.b, alpha}; }
+constexpr glm::vec4 WithAlpha(const glm::vec4& c, float alpha) {
+    return {c.r, c.g, c.b, alpha};
+}
 
 }  // namespace crisp

@@ -16,8 +16,8 @@ public:
     float intensity = 1.0f;                    // multiplier of the colour
     float range = 5.0f;                        // world units; point lights only
     bool shadows = true;                       // suns only; of several enabled suns the brightest shines
-    float shadowDistance = 8.0f;  // world units in front of the camera that the sun's shadows cover
-    float shadowSoftness = 1.5f;  // blur radius in shadow-map texels
+    float shadowDistance = 8.0f;               // world units in front of the camera that the sun's shadows cover
+    float shadowSoftness = 1.5f;               // blur radius in shadow-map texels
 
     Light() = default;
     explicit Light(Kind kind) : kind(kind) {}

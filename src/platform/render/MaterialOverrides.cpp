@@ -4,13 +4,15 @@ namespace crisp {
 
 std::optional<float> MaterialOverrides::GetFloat(const std::string& name) const {
     auto it = floats_.find(name);
-    if (it == floats_.end()) return std::nullopt;
+    if (it == floats_.end())
+        return std::nullopt;
     return it->second;
 }
 
 std::optional<glm::vec4> MaterialOverrides::GetColor(const std::string& name) const {
     auto it = colors_.find(name);
-    if (it == colors_.end()) return std::nullopt;
+    if (it == colors_.end())
+        return std::nullopt;
     return it->second;
 }
 

@@ -14,16 +14,20 @@ constexpr float PI = 3.14159265358979f;
 std::vector<float> AxisCoordinates(float half, float radius, int segments) {
     float inner = half - radius;
     std::vector<float> coords;
-    if (radius <= 0.0f) return {-half, half};
+    if (radius <= 0.0f)
+        return {-half, half};
     for (int k = segments; k >= 0; --k) coords.push_back(-inner - radius * std::tan(0.25f * PI * k / segments));
     for (int k = 0; k <= segments; ++k) {
         float c = inner + radius * std::tan(0.25f * PI * k / segments);
-        if (c - coords.back() > 1e-6f) coords.push_back(c);
+        if (c - coords.back() > 1e-6f)
+            coords.push_back(c);
     }
     return coords;
 }
 
-float Along(const glm::vec3& axis, const glm::vec3& v) { return glm::dot(glm::abs(axis), v); }
+float Along(const glm::vec3& axis, const glm::vec3& v) {
+    return glm::dot(glm::abs(axis), v);
+}
 }  // namespace
 
 std::shared_ptr<const Mesh> Mesh::Of(const MeshShape& shape) {
@@ -31,17 +35,28 @@ std::shared_ptr<const Mesh> Mesh::Of(const MeshShape& shape) {
     static std::map<MeshShape, std::shared_ptr<const Mesh>> cache;
     std::lock_guard guard(lock);
     auto& slot = cache[shape];
-    if (!slot) slot = std::make_shared<const Mesh>(shape);
+    if (!slot)
+        slot = std::make_shared<const Mesh>(shape);
     return slot;
 }
 
 Mesh::Mesh(const MeshShape& shape) : shape_(shape) {
     switch (shape.kind) {
-        case MeshShape::Kind::Box: BuildRoundedBox(0.5f * shape.size, 0.0f, 1); break;
-        case MeshShape::Kind::RoundedBox: BuildRoundedBox(0.5f * shape.size, shape.radius, shape.segments); break;
-        case MeshShape::Kind::Cylinder: BuildCylinder(shape.radius, shape.size.y, shape.segments); break;
-        case MeshShape::Kind::Sphere: BuildSphere(shape.radius, shape.segments); break;
-        case MeshShape::Kind::Plane: BuildPlane(shape.size.x, shape.size.z); break;
+        case MeshShape::Kind::Box:
+            BuildRoundedBox(0.5f * shape.size, 0.0f, 1);
+            break;
+        case MeshShape::Kind::RoundedBox:
+            BuildRoundedBox(0.5f * shape.size, shape.radius, shape.segments);
+            break;
+        case MeshShape::Kind::Cylinder:
+            BuildCylinder(shape.radius, shape.size.y, shape.segments);
+            break;
+        case MeshShape::Kind::Sphere:
+            BuildSphere(shape.radius, shape.segments);
+            break;
+        case MeshShape::Kind::Plane:
+            BuildPlane(shape.size.x, shape.size.z);
+            break;
     }
     ComputeBounds();
 }
@@ -56,9 +71,9 @@ void Mesh::BuildRoundedBox(const glm::vec3& half, float radius, int segments) {
     struct Face {
         glm::vec3 n, u, v;  // cross(u, v) == n, so the grid winds counter-clockwise outside
     };
-    const Face faces[] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                          {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                          {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+    const Face faces[] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                          {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                          {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
     glm::vec3 inner = half - glm::vec3(radius);
     for (const Face& f : faces) {
         std::vector<float> cu = AxisCoordinates(Along(f.u, half), radius, segments);
@@ -70,7 +85,8 @@ void Mesh::BuildRoundedBox(const glm::vec3& half, float radius, int segments) {
                 glm::vec3 core = glm::clamp(p, -inner, inner);
                 glm::vec3 normal = f.n;
                 glm::vec3 out = p - core;
-                if (radius > 0.0f && glm::dot(out, out) > 1e-12f) normal = glm::normalize(out);
+                if (radius > 0.0f && glm::dot(out, out) > 1e-12f)
+                    normal = glm::normalize(out);
                 glm::vec3 position = radius > 0.0f ? core + normal * radius : p;
                 glm::vec2 uv(static_cast<float>(i) / static_cast<float>(cu.size() - 1),
                              static_cast<float>(j) / static_cast<float>(cv.size() - 1));
@@ -114,8 +130,10 @@ void Mesh::BuildCylinder(float radius, float height, int segments) {
         }
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
             std::uint32_t a = centre + 1 + i;
-            if (side > 0) indices_.insert(indices_.end(), {centre, a, a + 1});
-            else indices_.insert(indices_.end(), {centre, a + 1, a});
+            if (side > 0)
+                indices_.insert(indices_.end(), {centre, a, a + 1});
+            else
+                indices_.insert(indices_.end(), {centre, a + 1, a});
         }
     }
 }
@@ -131,7 +149,8 @@ void Mesh::BuildSphere(float radius, int segments) {
             float s = pole ? 0.0f : std::sin(phi);
             float y = j == 0 ? -1.0f : j == rings ? 1.0f : std::cos(phi);
             glm::vec3 n(s * std::cos(theta), y, -s * std::sin(theta));
-            vertices_.push_back({n * radius, n,
+            vertices_.push_back({n * radius,
+                                 n,
                                  {static_cast<float>(i) / static_cast<float>(segments),
                                   static_cast<float>(j) / static_cast<float>(rings)}});
         }
@@ -140,8 +159,10 @@ void Mesh::BuildSphere(float radius, int segments) {
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(segments); ++i) {
             std::uint32_t a = j * w + i;
             // The quads touching a pole are triangles; leave out their empty halves.
-            if (j != 0) indices_.insert(indices_.end(), {a, a + 1, a + 1 + w});
-            if (j + 1 != static_cast<std::uint32_t>(rings)) indices_.insert(indices_.end(), {a, a + 1 + w, a + w});
+            if (j != 0)
+                indices_.insert(indices_.end(), {a, a + 1, a + 1 + w});
+            if (j + 1 != static_cast<std::uint32_t>(rings))
+                indices_.insert(indices_.end(), {a, a + 1 + w, a + w});
         }
     }
 }
@@ -158,7 +179,8 @@ void Mesh::BuildPlane(float width, float depth) {
 }
 
 void Mesh::ComputeBounds() {
-    if (vertices_.empty()) return;
+    if (vertices_.empty())
+        return;
     boundsMin_ = boundsMax_ = vertices_.front().position;
     for (const Vertex& v : vertices_) {
         boundsMin_ = glm::min(boundsMin_, v.position);

@@ -17,8 +17,7 @@ public:
     bool receiveShadows = true;
 
     MeshRenderer() = default;
-    MeshRenderer(const MeshShape& shape, const Material& material)
-        : mesh(Mesh::Of(shape)), material(material) {}
+    MeshRenderer(const MeshShape& shape, const Material& material) : mesh(Mesh::Of(shape)), material(material) {}
 
     void SetShape(const MeshShape& shape) { mesh = Mesh::Of(shape); }
 

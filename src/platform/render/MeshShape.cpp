@@ -4,7 +4,9 @@
 
 namespace crisp {
 
-MeshShape MeshShape::Box(const glm::vec3& size) { return {Kind::Box, size, 0.0f, 1}; }
+MeshShape MeshShape::Box(const glm::vec3& size) {
+    return {Kind::Box, size, 0.0f, 1};
+}
 
 MeshShape MeshShape::RoundedBox(const glm::vec3& size, float radius, int segments) {
     float limit = 0.5f * std::min({size.x, size.y, size.z});
@@ -19,6 +21,8 @@ MeshShape MeshShape::Sphere(float radius, int segments) {
     return {Kind::Sphere, glm::vec3(2.0f * radius), radius, std::max(segments, 4)};
 }
 
-MeshShape MeshShape::Plane(float width, float depth) { return {Kind::Plane, {width, 0.0f, depth}, 0.0f, 1}; }
+MeshShape MeshShape::Plane(float width, float depth) {
+    return {Kind::Plane, {width, 0.0f, depth}, 0.0f, 1};
+}
 
 }  // namespace crisp

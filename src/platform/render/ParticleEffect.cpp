@@ -30,22 +30,32 @@ void ParticleEffect::Play() {
     seed_ = Hash(handleId().index * 7919U + ++plays_);
 }
 
-void ParticleEffect::Stop() { playing_ = false; }
-
-float ParticleEffect::TotalSeconds() const { return duration + lifetime; }
-
-void ParticleEffect::OnEnable() {
-    if (playOnEnable) Play();
+void ParticleEffect::Stop() {
+    playing_ = false;
 }
 
-void ParticleEffect::OnDisable() { playing_ = false; }
+float ParticleEffect::TotalSeconds() const {
+    return duration + lifetime;
+}
+
+void ParticleEffect::OnEnable() {
+    if (playOnEnable)
+        Play();
+}
+
+void ParticleEffect::OnDisable() {
+    playing_ = false;
+}
 
 void ParticleEffect::Update() {
-    if (!playing_) return;
+    if (!playing_)
+        return;
     elapsed_ += useRealTime ? time().unscaledDeltaTime : deltaTime();
-    if (loop || elapsed_ < TotalSeconds()) return;
+    if (loop || elapsed_ < TotalSeconds())
+        return;
     playing_ = false;
-    if (endAction == EndAction::Deactivate) gameObject().SetActive(false);
+    if (endAction == EndAction::Deactivate)
+        gameObject().SetActive(false);
 }
 
 int ParticleEffect::PerCycle() const {
@@ -53,12 +63,14 @@ int ParticleEffect::PerCycle() const {
 }
 
 float ParticleEffect::BirthTime(int index) const {
-    if (index < burst) return 0.0f;
+    if (index < burst)
+        return 0.0f;
     return static_cast<float>(index - burst) / rate;
 }
 
 void ParticleEffect::Collect(std::vector<Particle>& out) const {
-    if (!playing_) return;
+    if (!playing_)
+        return;
     const Object& o = gameObject();
     glm::vec3 origin = o.position();
     glm::quat rotation = o.rotation();
@@ -73,7 +85,8 @@ void ParticleEffect::Collect(std::vector<Particle>& out) const {
             auto c = static_cast<std::uint32_t>(cycle);
             float life = lifetime * (1.0f - lifetimeRandomness * Unit(seed_, id, c * 8 + 0));
             float age = elapsed_ - (static_cast<float>(cycle) * cycleLength + BirthTime(i));
-            if (age < 0.0f || age >= life || life <= 0.0f) continue;
+            if (age < 0.0f || age >= life || life <= 0.0f)
+                continue;
             // A direction inside the cone, spread evenly over its cap.
             float cosTheta = 1.0f - Unit(seed_, id, c * 8 + 1) * (1.0f - std::cos(cone));
             float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));

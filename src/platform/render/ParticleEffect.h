@@ -24,15 +24,15 @@ public:
     // Emission.
     float duration = 1.0f;  // seconds in which particles are born
     bool loop = false;
-    int burst = 16;                 // particles born at once when it begins
-    float rate = 0.0f;              // particles per second over `duration`
-    float lifetime = 0.8f;          // seconds a particle lives
+    int burst = 16;                   // particles born at once when it begins
+    float rate = 0.0f;                // particles per second over `duration`
+    float lifetime = 0.8f;            // seconds a particle lives
     float lifetimeRandomness = 0.3f;  // 0..1: lifetimes spread down to (1 - this) of `lifetime`
     // Motion, in the object's frame: particles leave along its up axis.
-    float speed = 2.0f;             // world units per second
-    float speedRandomness = 0.4f;   // 0..1
-    float spread = 35.0f;           // degrees, half-angle of the cone around up
-    float emitRadius = 0.05f;       // world units: particles are born inside this sphere
+    float speed = 2.0f;                    // world units per second
+    float speedRandomness = 0.4f;          // 0..1
+    float spread = 35.0f;                  // degrees, half-angle of the cone around up
+    float emitRadius = 0.05f;              // world units: particles are born inside this sphere
     glm::vec3 gravity{0.0f, -5.0f, 0.0f};  // world units per second squared
     // Look.
     float startSize = 0.06f;  // world units
@@ -49,7 +49,7 @@ public:
     void Stop();  // at once; the object stays as it is
     bool isPlaying() const { return playing_; }
     float elapsed() const { return elapsed_; }  // seconds since it began
-    float TotalSeconds() const;  // until the last particle of a non-looping effect fades
+    float TotalSeconds() const;                 // until the last particle of a non-looping effect fades
 
     // The living particles as they are now.
     void Collect(std::vector<Particle>& out) const;

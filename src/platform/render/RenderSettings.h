@@ -12,8 +12,8 @@ public:
     glm::vec4 ambientColor{0.42f, 0.40f, 0.44f, 1.0f};  // sRGB, lights every surface evenly
     bool fog = false;
     glm::vec4 fogColor{0.5f, 0.45f, 0.4f, 1.0f};  // sRGB
-    float fogStart = 10.0f;                        // world units from the camera
-    float fogEnd = 40.0f;                          // world units; fully fogged beyond
+    float fogStart = 10.0f;                       // world units from the camera
+    float fogEnd = 40.0f;                         // world units; fully fogged beyond
 
     static RenderSettings& Of(World& world) { return world.System<RenderSettings>(); }
 };

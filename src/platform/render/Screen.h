@@ -13,7 +13,7 @@ public:
 
     glm::vec2 size = DEFAULT_SIZE;  // pixels, x right and y down from the top-left corner
 
-    float Aspect() const { return size.y > 0.0f ? size.x / size.y : 1.0f; }  // width / height
+    float Aspect() const { return size.y > 0.0f ? size.x / size.y : 1.0f; }        // width / height
     static glm::vec2 SizeOf(World& world) { return world.System<Screen>().size; }  // pixels
 };
 

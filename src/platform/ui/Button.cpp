@@ -3,11 +3,13 @@
 namespace crisp {
 
 void Button::Click() {
-    if (interactable && isActiveAndEnabled()) OnClick.Raise();
+    if (interactable && isActiveAndEnabled())
+        OnClick.Raise();
 }
 
 void Button::PointerUp(const PointerEvent& e, bool inside) {
-    if (inside) Click();
+    if (inside)
+        Click();
 }
 
 }  // namespace crisp

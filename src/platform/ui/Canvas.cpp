@@ -12,7 +12,9 @@ float Canvas::ScaleFactor(const glm::vec2& screenSize) {
     return std::max(std::min(screenSize.x / REFERENCE_SIZE.x, screenSize.y / REFERENCE_SIZE.y), 1e-4f);
 }
 
-float Canvas::ScaleFactor() const { return ScaleFactor(Screen::SizeOf(world())); }
+float Canvas::ScaleFactor() const {
+    return ScaleFactor(Screen::SizeOf(world()));
+}
 
 Rect Canvas::CanvasRect() const {
     glm::vec2 screen = Screen::SizeOf(world());
@@ -22,7 +24,8 @@ Rect Canvas::CanvasRect() const {
 std::vector<Canvas*> Canvas::InDrawOrder(const World& world) {
     std::vector<Canvas*> canvases;
     for (Canvas* c : world.FindObjectsOfType<Canvas>()) {
-        if (c->enabled()) canvases.push_back(c);
+        if (c->enabled())
+            canvases.push_back(c);
     }
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
@@ -32,7 +35,8 @@ std::vector<Canvas*> Canvas::InDrawOrder(const World& world) {
 namespace {
 void Walk(const Object& o, const std::function<void(Object&)>& visit) {
     for (Object* child : o.children()) {
-        if (!child->activeSelf() || child->GetComponent<Canvas>()) continue;
+        if (!child->activeSelf() || child->GetComponent<Canvas>())
+            continue;
         visit(*child);
         Walk(*child, visit);
     }

@@ -18,7 +18,7 @@ public:
     FillOrigin fillOrigin = FillOrigin::Start;
     glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 0.0f};  // sRGB; alpha 0 draws none
     float outlineWidth = 0.0f;                       // reference pixels, inside the edge
-    bool blocksPointer = false;  // true: presses on it never reach what lies under it
+    bool blocksPointer = false;                      // true: presses on it never reach what lies under it
 
     Image() = default;
     explicit Image(const glm::vec4& color, float cornerRadius = 0.0f) : color(color), cornerRadius(cornerRadius) {}

@@ -13,11 +13,14 @@ struct Placement {
 };
 
 Placement Place(const Object& o) {
-    if (const Canvas* canvas = o.GetComponent<Canvas>()) return {canvas->CanvasRect(), glm::vec2(1.0f)};
+    if (const Canvas* canvas = o.GetComponent<Canvas>())
+        return {canvas->CanvasRect(), glm::vec2(1.0f)};
     Placement parent;
-    if (o.parent()) parent = Place(*o.parent());
+    if (o.parent())
+        parent = Place(*o.parent());
     const RectTransform* rt = o.GetComponent<RectTransform>();
-    if (!rt) return parent;
+    if (!rt)
+        return parent;
     glm::vec2 span = parent.rect.size();
     glm::vec2 a0 = parent.rect.min + rt->anchorMin * span;
     glm::vec2 a1 = parent.rect.min + rt->anchorMax * span;
@@ -47,11 +50,19 @@ void RectTransform::SetStretched(float inset) {
     anchoredPosition = glm::vec2(0.0f);
 }
 
-Canvas* RectTransform::canvas() const { return CanvasOf(gameObject()); }
-Rect RectTransform::rect() const { return RectOf(gameObject()); }
-Rect RectTransform::screenRect() const { return ScreenRectOf(gameObject()); }
+Canvas* RectTransform::canvas() const {
+    return CanvasOf(gameObject());
+}
+Rect RectTransform::rect() const {
+    return RectOf(gameObject());
+}
+Rect RectTransform::screenRect() const {
+    return ScreenRectOf(gameObject());
+}
 
-Rect RectTransform::RectOf(const Object& object) { return Place(object).rect; }
+Rect RectTransform::RectOf(const Object& object) {
+    return Place(object).rect;
+}
 
 Rect RectTransform::ScreenRectOf(const Object& object) {
     const Canvas* c = CanvasOf(object);
@@ -61,7 +72,8 @@ Rect RectTransform::ScreenRectOf(const Object& object) {
 
 Canvas* RectTransform::CanvasOf(const Object& object) {
     for (const Object* o = &object; o; o = o->parent()) {
-        if (Canvas* c = o->GetComponent<Canvas>()) return c;
+        if (Canvas* c = o->GetComponent<Canvas>())
+            return c;
     }
     return nullptr;
 }

@@ -19,9 +19,9 @@ class RectTransform : public Component {
 public:
     glm::vec2 anchorMin{0.5f};
     glm::vec2 anchorMax{0.5f};
-    glm::vec2 pivot{0.5f};            // fraction of the box placed at the anchored position
-    glm::vec2 sizeDelta{100.0f};      // reference pixels
-    glm::vec2 anchoredPosition{0.0f}; // reference pixels, from the anchor point to the pivot
+    glm::vec2 pivot{0.5f};             // fraction of the box placed at the anchored position
+    glm::vec2 sizeDelta{100.0f};       // reference pixels
+    glm::vec2 anchoredPosition{0.0f};  // reference pixels, from the anchor point to the pivot
 
     RectTransform() = default;
     // A box of `size` whose pivot (same as `anchor`) sits `offset` from `anchor`.

@@ -13,7 +13,8 @@ float Slider::Clamp(float v) const {
 
 void Slider::SetValue(float v) {
     v = Clamp(v);
-    if (v == value_) return;
+    if (v == value_)
+        return;
     SetValueWithoutNotify(v);
     OnValueChanged.Raise(value_);
 }
@@ -24,17 +25,22 @@ void Slider::SetValueWithoutNotify(float v) {
 }
 
 float Slider::normalizedValue() const {
-    if (maxValue == minValue) return 0.0f;
+    if (maxValue == minValue)
+        return 0.0f;
     return (value_ - minValue) / (maxValue - minValue);
 }
 
-void Slider::SetNormalizedValue(float t) { SetValue(minValue + (maxValue - minValue) * t); }
+void Slider::SetNormalizedValue(float t) {
+    SetValue(minValue + (maxValue - minValue) * t);
+}
 
 void Slider::SetFromPointer(const glm::vec2& screenPoint) {
-    if (!interactable) return;
+    if (!interactable)
+        return;
     Rect r = RectTransform::ScreenRectOf(gameObject());
     float width = r.size().x;
-    if (width <= 0.0f) return;
+    if (width <= 0.0f)
+        return;
     SetNormalizedValue(std::clamp((screenPoint.x - r.min.x) / width, 0.0f, 1.0f));
 }
 

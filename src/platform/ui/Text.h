@@ -11,9 +11,9 @@ namespace crisp {
 
 class Text : public Component {
 public:
-    std::string text;              // UTF-8
-    float fontSize = 64.0f;        // reference pixels per em; lines are about 1.25 em apart
-    glm::vec4 color{1.0f};         // sRGB
+    std::string text;        // UTF-8
+    float fontSize = 64.0f;  // reference pixels per em; lines are about 1.25 em apart
+    glm::vec4 color{1.0f};   // sRGB
     TextAnchor alignment = TextAnchor::MiddleCenter;
     FontWeight weight = FontWeight::Bold;
     bool wrap = true;

@@ -12,9 +12,9 @@ namespace crisp {
 
 class TextMesh : public Component {
 public:
-    std::string text;        // UTF-8
-    float size = 0.25f;      // world units per em, before the object's scale
-    glm::vec4 color{1.0f};   // sRGB
+    std::string text;                              // UTF-8
+    float size = 0.25f;                            // world units per em, before the object's scale
+    glm::vec4 color{1.0f};                         // sRGB
     TextAnchor anchor = TextAnchor::MiddleCenter;  // which point of the text sits at the object
     FontWeight weight = FontWeight::Bold;
     glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 0.0f};  // sRGB; alpha 0 draws none

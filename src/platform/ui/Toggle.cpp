@@ -3,7 +3,8 @@
 namespace crisp {
 
 void Toggle::SetIsOn(bool on) {
-    if (on == isOn_) return;
+    if (on == isOn_)
+        return;
     SetIsOnWithoutNotify(on);
     OnValueChanged.Raise(isOn_);
 }
@@ -14,11 +15,13 @@ void Toggle::SetIsOnWithoutNotify(bool on) {
 }
 
 void Toggle::ShowState() {
-    if (graphic) graphic->SetActive(isOn_);
+    if (graphic)
+        graphic->SetActive(isOn_);
 }
 
 void Toggle::PointerUp(const PointerEvent& e, bool inside) {
-    if (inside && interactable) SetIsOn(!isOn_);
+    if (inside && interactable)
+        SetIsOn(!isOn_);
 }
 
 }  // namespace crisp

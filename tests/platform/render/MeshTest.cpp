@@ -34,9 +34,11 @@ TEST(MeshTest, TrianglesFaceOutwardsAndNormalsAreUnitLength) {
             ASSERT_LT(std::max({idx[t], idx[t + 1], idx[t + 2]}), v.size());
             const auto &a = v[idx[t]], &b = v[idx[t + 1]], &d = v[idx[t + 2]];
             glm::vec3 face = glm::cross(b.position - a.position, d.position - a.position);
-            if (glm::length(face) < 1e-9f) continue;  // a sliver at a pole
+            if (glm::length(face) < 1e-9f)
+                continue;  // a sliver at a pole
             glm::vec3 smooth = a.normal + b.normal + d.normal;
-            if (glm::dot(face, smooth) <= 0.0f) ++facingAway;
+            if (glm::dot(face, smooth) <= 0.0f)
+                ++facingAway;
         }
         EXPECT_EQ(facingAway, 0);
         for (const auto& vertex : v) EXPECT_NEAR(glm::length(vertex.normal), 1.0f, 1e-4f);

@@ -16,9 +16,9 @@ TEST(ImageTest, FillAmountIsClampedToZeroToOne) {
         float given, kept;
     };
     const Case cases[] = {
-        {0.25f, 0.25f}, {0.0f, 0.0f}, {1.0f, 1.0f}, {1.5f, 1.0f}, {-0.2f, 0.0f},
-        {inf, 1.0f},  // a score over a high score of 0
-        {-inf, 0.0f}, {std::nanf(""), 0.0f},  // 0 over 0
+        {0.25f, 0.25f}, {0.0f, 0.0f},          {1.0f, 1.0f},
+        {1.5f, 1.0f},   {-0.2f, 0.0f},         {inf, 1.0f},  // a score over a high score of 0
+        {-inf, 0.0f},   {std::nanf(""), 0.0f},               // 0 over 0
     };
     Image image;
     for (const Case& c : cases) {

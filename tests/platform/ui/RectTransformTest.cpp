@@ -82,8 +82,8 @@ TEST_F(RectTransformTest, TheCanvasFitsTheReferenceAreaIntoAnyWindow) {
         glm::vec2 canvasSize;  // reference pixels
     };
     const Case cases[] = {
-        {{540, 960}, 0.5f, {1080, 1920}},    // the default window
-        {{1080, 2400}, 1.0f, {1080, 2400}},  // a taller phone: more room at the bottom
+        {{540, 960}, 0.5f, {1080, 1920}},           // the default window
+        {{1080, 2400}, 1.0f, {1080, 2400}},         // a taller phone: more room at the bottom
         {{1920, 1080}, 0.5625f, {3413.33f, 1920}},  // landscape: more room at the sides
     };
     for (const Case& c : cases) {

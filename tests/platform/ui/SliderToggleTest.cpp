@@ -42,8 +42,10 @@ TEST_F(SliderToggleTest, SliderCallsItsListenersOnlyForADifferentValue) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         heard.clear();
-        if (s.notify) slider.SetValue(s.set);
-        else slider.SetValueWithoutNotify(s.set);
+        if (s.notify)
+            slider.SetValue(s.set);
+        else
+            slider.SetValueWithoutNotify(s.set);
         EXPECT_FLOAT_EQ(slider.value(), s.value);
         EXPECT_EQ(heard, s.heard);
     }

@@ -36,7 +36,8 @@ bool DesktopApp::Open(World& world, std::string& error, bool& noDisplay) {
     w.size = options_.windowSize;
     w.fullscreen = options_.fullscreen;
     w.vsync = options_.vsync;
-    if (!window_->Open(w, error, noDisplay)) return false;
+    if (!window_->Open(w, error, noDisplay))
+        return false;
     auto renderer = std::make_unique<GlRenderer>(window_->gles());
     if (!renderer->Init()) {
         error = "the renderer could not start on " + window_->glVersion();
@@ -78,7 +79,8 @@ int DesktopApp::Run(World& world) {
             world.Quit();
             break;
         }
-        if (r.toggleFullscreen) window_->ToggleFullscreen();
+        if (r.toggleFullscreen)
+            window_->ToggleFullscreen();
         // A scripted run (tests, benchmarks) keeps going whatever the window manager does.
         if (r.paused && !scripted && *r.paused != away) {
             away = *r.paused;
@@ -98,8 +100,10 @@ int DesktopApp::Run(World& world) {
         Clock::time_point now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
-        if (options_.fixedStep > 0) dt = options_.fixedStep;
-        if (deliverPause) dt = 0.0f;  // one still frame tells the components, then time stops
+        if (options_.fixedStep > 0)
+            dt = options_.fixedStep;
+        if (deliverPause)
+            dt = 0.0f;  // one still frame tells the components, then time stops
         deliverPause = false;
 
         glm::ivec2 drawable = window_->DrawableSize();
@@ -108,15 +112,20 @@ int DesktopApp::Run(World& world) {
         world.Step(dt);
         ++frame;
 
-        if (r.screenshot) SaveScreenshot(Screenshot::NewPathInDataFolder());
+        if (r.screenshot)
+            SaveScreenshot(Screenshot::NewPathInDataFolder());
         bool lastFrame = scripted && frame >= options_.frames;
-        if (lastFrame && !options_.screenshotPath.empty()) screenshotOk = SaveScreenshot(options_.screenshotPath);
+        if (lastFrame && !options_.screenshotPath.empty())
+            screenshotOk = SaveScreenshot(options_.screenshotPath);
         window_->Swap();
-        if (frame == 1) glFinish();  // the first frame counts once it is really there
+        if (frame == 1)
+            glFinish();  // the first frame counts once it is really there
         stats.FramePresented();
-        if (lastFrame) break;
+        if (lastFrame)
+            break;
     }
-    if (!world.quitRequested()) world.Quit();
+    if (!world.quitRequested())
+        world.Quit();
     if (options_.stats) {
         std::printf("crisp: %s on %s, %dx multisampling, vsync %s\n", window_->glVersion().c_str(),
                     window_->driver().c_str(), renderer_->samples(), window_->vsync() ? "on" : "off");

@@ -18,7 +18,7 @@ class GlRenderer;
 
 struct DesktopOptions {
     glm::ivec2 windowSize{540, 960};  // window points
-    std::optional<bool> fullscreen;    // empty: as the player last left it
+    std::optional<bool> fullscreen;   // empty: as the player last left it
     bool vsync = true;
     std::string screenshotPath;  // written after `frames` frames (or at the end of the run)
     int frames = 0;              // > 0: run this many frames, then end

@@ -22,12 +22,14 @@ DesktopInput::Requests DesktopInput::Pump(World& world) {
 glm::vec2 DesktopInput::FromWindow(float x, float y) const {
     glm::vec2 points(window_.WindowSize());
     glm::vec2 pixels(window_.DrawableSize());
-    if (points.x <= 0 || points.y <= 0) return {x, y};
+    if (points.x <= 0 || points.y <= 0)
+        return {x, y};
     return glm::vec2(x, y) * (pixels / points);
 }
 
 void DesktopInput::Key(const SDL_KeyboardEvent& key, World& world, Requests& r) {
-    if (key.repeat) return;
+    if (key.repeat)
+        return;
     SDL_Keycode k = key.keysym.sym;
     bool alt = (key.keysym.mod & KMOD_ALT) != 0;
     if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) {
@@ -43,8 +45,12 @@ void DesktopInput::Key(const SDL_KeyboardEvent& key, World& world, Requests& r) 
 
 void DesktopInput::Handle(const SDL_Event& e, World& world, Requests& r) {
     switch (e.type) {
-        case SDL_QUIT: r.quit = true; break;
-        case SDL_KEYDOWN: Key(e.key, world, r); break;
+        case SDL_QUIT:
+            r.quit = true;
+            break;
+        case SDL_KEYDOWN:
+            Key(e.key, world, r);
+            break;
         case SDL_MOUSEBUTTONDOWN:
             // Touches arrive again as finger events; take them only once.
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
@@ -79,29 +85,53 @@ void DesktopInput::Handle(const SDL_Event& e, World& world, Requests& r) {
             }
             break;
         }
-        case SDL_CONTROLLERDEVICEADDED: pads_.Added(e.cdevice.which); break;
-        case SDL_CONTROLLERDEVICEREMOVED: pads_.Removed(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEADDED:
+            pads_.Added(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            pads_.Removed(e.cdevice.which);
+            break;
         case SDL_CONTROLLERBUTTONDOWN:
             pads_.Used(e.cbutton.which);
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) Input::Tap(world);
-            else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START) Input::Pause(world);
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A)
+                Input::Tap(world);
+            else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
+                Input::Pause(world);
             break;
-        case SDL_APP_WILLENTERBACKGROUND: minimized_ = true; break;
-        case SDL_APP_DIDENTERFOREGROUND: minimized_ = false; break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            minimized_ = true;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            minimized_ = false;
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: r.quit = true; break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    r.quit = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focused_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focused_ = true;
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;
+                case SDL_WINDOWEVENT_HIDDEN:
+                    minimized_ = true;
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
-                case SDL_WINDOWEVENT_EXPOSED: r.redraw = true; break;
-                default: break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    minimized_ = false;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    r.redraw = true;
+                    break;
+                default:
+                    break;
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

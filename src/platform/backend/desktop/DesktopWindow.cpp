@@ -12,9 +12,12 @@
 namespace crisp {
 
 DesktopWindow::~DesktopWindow() {
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (context_)
+        SDL_GL_DeleteContext(context_);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    if (videoStarted_)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool DesktopWindow::CreateContext(bool gles) {
@@ -27,7 +30,8 @@ bool DesktopWindow::CreateContext(bool gles) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     context_ = SDL_GL_CreateContext(window_);
-    if (!context_) return false;
+    if (!context_)
+        return false;
     gles_ = gles;
     return true;
 }
@@ -52,7 +56,8 @@ bool DesktopWindow::Open(const Options& options, std::string& error, bool& noDis
 
     glm::ivec2 size = glm::max(options.size, glm::ivec2(120, 200));
     SDL_Rect usable;
-    if (!headlessDriver && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && options.size == DEFAULT_SIZE) {
+    if (!headlessDriver && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 &&
+        options.size == DEFAULT_SIZE) {
         // Keep the default portrait window inside a small or landscape screen.
         float fit = std::min(1.0f, 0.92f * static_cast<float>(usable.h) / static_cast<float>(size.y));
         size = glm::ivec2(glm::vec2(size) * fit);
@@ -83,12 +88,14 @@ bool DesktopWindow::Open(const Options& options, std::string& error, bool& noDis
     }
 
     bool full = options.fullscreen.value_or(Prefs::GetInt(PP_FULLSCREEN, 0) != 0);
-    if (full) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full)
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return true;
 }
 
 void DesktopWindow::SetFullscreen(bool on) {
-    if (!window_) return;
+    if (!window_)
+        return;
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         Log::Info(std::string("Fullscreen could not be switched: ") + SDL_GetError());
     }
@@ -106,18 +113,21 @@ bool DesktopWindow::fullscreen() const {
 
 glm::ivec2 DesktopWindow::DrawableSize() const {
     int w = 0, h = 0;
-    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (window_)
+        SDL_GL_GetDrawableSize(window_, &w, &h);
     return {w, h};
 }
 
 glm::ivec2 DesktopWindow::WindowSize() const {
     int w = 0, h = 0;
-    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    if (window_)
+        SDL_GetWindowSize(window_, &w, &h);
     return {w, h};
 }
 
 void DesktopWindow::Swap() {
-    if (window_) SDL_GL_SwapWindow(window_);
+    if (window_)
+        SDL_GL_SwapWindow(window_);
 }
 
 }  // namespace crisp

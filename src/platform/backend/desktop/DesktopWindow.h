@@ -13,12 +13,12 @@ namespace crisp {
 class DesktopWindow {
 public:
     static constexpr const char* PP_FULLSCREEN = "display_fullscreen";
-    static constexpr glm::ivec2 DEFAULT_SIZE{540, 960};  // window points
+    static constexpr glm::ivec2 DEFAULT_SIZE{540, 960};    // window points
     static constexpr const char* ENV_GLES = "CRISP_GLES";  // "1": a GLES 3.0 context first
 
     struct Options {
-        glm::ivec2 size = DEFAULT_SIZE;    // window points
-        std::optional<bool> fullscreen;    // empty: as the player last left it
+        glm::ivec2 size = DEFAULT_SIZE;  // window points
+        std::optional<bool> fullscreen;  // empty: as the player last left it
         bool vsync = true;
     };
 

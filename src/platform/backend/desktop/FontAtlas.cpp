@@ -19,7 +19,8 @@ stbtt_fontinfo* Info(std::vector<unsigned char>& storage) {
 FontAtlas::FontAtlas() : pixels_(static_cast<std::size_t>(SIZE) * SIZE, 0) {}
 
 FontAtlas::~FontAtlas() {
-    if (texture_) glDeleteTextures(1, &texture_);
+    if (texture_)
+        glDeleteTextures(1, &texture_);
 }
 
 bool FontAtlas::Init() {
@@ -56,7 +57,8 @@ bool FontAtlas::Place(int w, int h, int& x, int& y) {
         shelfY_ += shelfHeight_ + 1;
         shelfHeight_ = 0;
     }
-    if (shelfY_ + h + 1 > SIZE) return false;
+    if (shelfY_ + h + 1 > SIZE)
+        return false;
     x = shelfX_;
     y = shelfY_;
     shelfX_ += w + 1;
@@ -67,22 +69,28 @@ bool FontAtlas::Place(int w, int h, int& x, int& y) {
 const FontAtlas::Glyph& FontAtlas::Get(FontWeight weight, std::uint32_t codepoint) {
     Face& face = faces_[Index(weight)];
     auto it = face.glyphs.find(codepoint);
-    if (it != face.glyphs.end()) return it->second;
+    if (it != face.glyphs.end())
+        return it->second;
     Glyph& g = face.glyphs[codepoint];
-    if (face.info.empty()) return g;
+    if (face.info.empty())
+        return g;
     stbtt_fontinfo* info = Info(face.info);
     int index = stbtt_FindGlyphIndex(info, static_cast<int>(codepoint));
-    if (index == 0 && codepoint != 0xFFFD && codepoint > 32) return g = Get(weight, '?');
+    if (index == 0 && codepoint != 0xFFFD && codepoint > 32)
+        return g = Get(weight, '?');
     int advance = 0, bearing = 0;
     stbtt_GetGlyphHMetrics(info, index, &advance, &bearing);
     g.advance = static_cast<float>(advance) * face.emPerUnit;
     int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf = stbtt_GetGlyphSDF(info, face.scale, index, PADDING, static_cast<unsigned char>(ON_EDGE * 255.0f),
-                                           255.0f * FIELD_PER_PIXEL, &w, &h, &xoff, &yoff);
-    if (!sdf) return g;  // a space
+    unsigned char* sdf =
+        stbtt_GetGlyphSDF(info, face.scale, index, PADDING, static_cast<unsigned char>(ON_EDGE * 255.0f),
+                          255.0f * FIELD_PER_PIXEL, &w, &h, &xoff, &yoff);
+    if (!sdf)
+        return g;  // a space
     int x = 0, y = 0;
     if (!Place(w, h, x, y)) {
-        if (!full_) Log::Info("The glyph atlas is full; further characters are left out");
+        if (!full_)
+            Log::Info("The glyph atlas is full; further characters are left out");
         full_ = true;
         stbtt_FreeSDF(sdf, nullptr);
         return g;
@@ -109,9 +117,10 @@ const FontAtlas::Glyph& FontAtlas::Get(FontWeight weight, std::uint32_t codepoin
 
 float FontAtlas::Kerning(FontWeight weight, std::uint32_t left, std::uint32_t right) {
     Face& face = faces_[Index(weight)];
-    if (face.info.empty()) return 0.0f;
-    return static_cast<float>(stbtt_GetCodepointKernAdvance(Info(face.info), static_cast<int>(left),
-                                                            static_cast<int>(right))) *
+    if (face.info.empty())
+        return 0.0f;
+    return static_cast<float>(
+               stbtt_GetCodepointKernAdvance(Info(face.info), static_cast<int>(left), static_cast<int>(right))) *
            face.emPerUnit;
 }
 
@@ -142,7 +151,8 @@ std::vector<std::uint32_t> DecodeUtf8(std::string_view text) {
         bool ok = true;
         for (int k = 1; k <= extra; ++k) {
             auto c = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((c & 0xC0) != 0x80) ok = false;
+            if ((c & 0xC0) != 0x80)
+                ok = false;
             cp = (cp << 6) | (c & 0x3F);
         }
         out.push_back(ok ? cp : 0xFFFD);

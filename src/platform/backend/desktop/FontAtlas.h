@@ -15,23 +15,23 @@ namespace crisp {
 
 class FontAtlas {
 public:
-    static constexpr int BAKE_EM = 48;    // pixels per em in the atlas
-    static constexpr int PADDING = 8;     // atlas pixels of distance field around each glyph
-    static constexpr int SIZE = 1024;     // atlas width and height
+    static constexpr int BAKE_EM = 48;      // pixels per em in the atlas
+    static constexpr int PADDING = 8;       // atlas pixels of distance field around each glyph
+    static constexpr int SIZE = 1024;       // atlas width and height
     static constexpr float ON_EDGE = 0.5f;  // field value on the outline
     // Field units (0..1) per atlas pixel of distance.
     static constexpr float FIELD_PER_PIXEL = 0.5f / PADDING;
 
     struct Glyph {
-        float advance = 0;           // em
-        float x0 = 0, y0 = 0;        // em, from the pen on the baseline to the quad's top-left (y down)
-        float x1 = 0, y1 = 0;        // em, to its bottom-right
+        float advance = 0;     // em
+        float x0 = 0, y0 = 0;  // em, from the pen on the baseline to the quad's top-left (y down)
+        float x1 = 0, y1 = 0;  // em, to its bottom-right
         float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
         bool visible = false;
     };
     struct Metrics {
-        float ascent = 0.8f;   // em above the baseline
-        float descent = 0.2f;  // em below it
+        float ascent = 0.8f;       // em above the baseline
+        float descent = 0.2f;      // em below it
         float lineHeight = 1.25f;  // em from line to line
     };
 

@@ -13,9 +13,9 @@ void FrameStats::FramePresented() {
     Clock::time_point now = Clock::now();
     if (count_ == 0) {
         firstFrameMs_ = std::chrono::duration<double, std::milli>(now - start_).count();
-        firstFrameUnixNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                std::chrono::system_clock::now().time_since_epoch())
-                                .count();
+        firstFrameUnixNs_ =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
     } else {
         frameMs_.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
     }
@@ -24,12 +24,14 @@ void FrameStats::FramePresented() {
 }
 
 double FrameStats::MeanMs() const {
-    if (frameMs_.empty()) return 0;
+    if (frameMs_.empty())
+        return 0;
     return std::accumulate(frameMs_.begin(), frameMs_.end(), 0.0) / static_cast<double>(frameMs_.size());
 }
 
 double FrameStats::PercentileMs(double p) const {
-    if (frameMs_.empty()) return 0;
+    if (frameMs_.empty())
+        return 0;
     std::vector<double> sorted = frameMs_;
     std::sort(sorted.begin(), sorted.end());
     auto rank = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(sorted.size())));

@@ -29,11 +29,13 @@ GLuint Compile(const std::string& name, GLenum kind, const std::string& source) 
 }  // namespace
 
 GlProgram::~GlProgram() {
-    if (id_) glDeleteProgram(id_);
+    if (id_)
+        glDeleteProgram(id_);
 }
 
 std::string GlProgram::Header(bool gles) {
-    if (gles) return "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
+    if (gles)
+        return "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
     return "#version 330 core\n";
 }
 
@@ -42,8 +44,10 @@ bool GlProgram::Build(const std::string& name, const char* vertexBody, const cha
     GLuint vs = Compile(name, GL_VERTEX_SHADER, header + vertexBody);
     GLuint fs = Compile(name, GL_FRAGMENT_SHADER, header + fragmentBody);
     if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
+        if (vs)
+            glDeleteShader(vs);
+        if (fs)
+            glDeleteShader(fs);
         return false;
     }
     GLuint program = glCreateProgram();
@@ -63,7 +67,8 @@ bool GlProgram::Build(const std::string& name, const char* vertexBody, const cha
         glDeleteProgram(program);
         return false;
     }
-    if (id_) glDeleteProgram(id_);
+    if (id_)
+        glDeleteProgram(id_);
     id_ = program;
     uniforms_.clear();
     return true;
@@ -71,7 +76,8 @@ bool GlProgram::Build(const std::string& name, const char* vertexBody, const cha
 
 GLint GlProgram::Uniform(const char* name) {
     auto it = uniforms_.find(name);
-    if (it != uniforms_.end()) return it->second;
+    if (it != uniforms_.end())
+        return it->second;
     GLint location = glGetUniformLocation(id_, name);
     uniforms_.emplace(name, location);
     return location;

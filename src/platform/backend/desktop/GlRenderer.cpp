@@ -21,8 +21,12 @@
 namespace crisp {
 
 namespace {
-glm::vec3 Linear(const glm::vec4& srgb) { return glm::pow(glm::max(glm::vec3(srgb), glm::vec3(0.0f)), glm::vec3(2.2f)); }
-glm::vec4 LinearA(const glm::vec4& srgb) { return {Linear(srgb), srgb.a}; }
+glm::vec3 Linear(const glm::vec4& srgb) {
+    return glm::pow(glm::max(glm::vec3(srgb), glm::vec3(0.0f)), glm::vec3(2.2f));
+}
+glm::vec4 LinearA(const glm::vec4& srgb) {
+    return {Linear(srgb), srgb.a};
+}
 
 // Whether a mesh at `model` lies wholly outside the view of `viewProjection`: all eight
 // corners of its bounds beyond one and the same side of the clip volume.
@@ -40,7 +44,8 @@ bool OutOfView(const Mesh& mesh, const glm::mat4& model, const glm::mat4& viewPr
         outside[5] += p.z > p.w;
     }
     for (int side : outside) {
-        if (side == 8) return true;
+        if (side == 8)
+            return true;
     }
     return false;
 }
@@ -77,17 +82,22 @@ bool GlRenderer::Init() {
                  particle_.Build("particle", shaders::PARTICLE_VERTEX, shaders::PARTICLE_FRAGMENT, gles_) &&
                  worldText_.Build("scene text", shaders::WORLD_TEXT_VERTEX, shaders::WORLD_TEXT_FRAGMENT, gles_) &&
                  final_.Build("final", shaders::FINAL_VERTEX, shaders::FINAL_FRAGMENT, gles_);
-    if (!built) return false;
-    if (!atlas_.Init()) return false;
+    if (!built)
+        return false;
+    if (!atlas_.Init())
+        return false;
     ui_ = std::make_unique<UiRenderer>(atlas_, gles_);
-    if (!ui_->Init()) return false;
+    if (!ui_->Init())
+        return false;
 
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples_ = std::clamp(maxSamples, 0, 4);
-    if (const char* asked = std::getenv(ENV_SAMPLES)) samples_ = std::clamp(std::atoi(asked), 0, maxSamples);
+    if (const char* asked = std::getenv(ENV_SAMPLES))
+        samples_ = std::clamp(std::atoi(asked), 0, maxSamples);
     // Half floats keep the scene's light above 1 for the tone curve (and later glow passes).
-    if (gles_ && !epoxy_has_gl_extension("GL_EXT_color_buffer_float")) colorFormat_ = GL_RGBA8;
+    if (gles_ && !epoxy_has_gl_extension("GL_EXT_color_buffer_float"))
+        colorFormat_ = GL_RGBA8;
 
     glGenVertexArrays(1, &emptyVao_);
     glGenVertexArrays(1, &dynamicVao_);
@@ -110,7 +120,8 @@ bool GlRenderer::Init() {
 
 GlRenderer::GpuMesh& GlRenderer::MeshFor(const Mesh& mesh) {
     auto it = meshes_.find(&mesh);
-    if (it != meshes_.end()) return it->second;
+    if (it != meshes_.end())
+        return it->second;
     keptMeshes_.push_back(Mesh::Of(mesh.shape()));
     GpuMesh gpu;
     glGenVertexArrays(1, &gpu.vao);
@@ -138,7 +149,8 @@ GlRenderer::GpuMesh& GlRenderer::MeshFor(const Mesh& mesh) {
 }
 
 void GlRenderer::EnsureTargets(const glm::ivec2& size) {
-    if (size == targetSize_ && msaaFbo_) return;
+    if (size == targetSize_ && msaaFbo_)
+        return;
     targetSize_ = size;
     if (!msaaFbo_) {
         glGenFramebuffers(1, &msaaFbo_);
@@ -172,7 +184,8 @@ void GlRenderer::EnsureTargets(const glm::ivec2& size) {
 }
 
 void GlRenderer::EnsureShadowMap() {
-    if (shadowFbo_) return;
+    if (shadowFbo_)
+        return;
     glGenTextures(1, &shadowMap_);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0, GL_DEPTH_COMPONENT,
@@ -194,12 +207,14 @@ void GlRenderer::EnsureShadowMap() {
 
 GlRenderer::SunSetup GlRenderer::SetUpSun(const Light* sun, const Camera& camera) {
     SunSetup s;
-    if (!sun) return s;
+    if (!sun)
+        return s;
     s.on = true;
     s.direction = glm::normalize(sun->gameObject().forward());
     s.color = Linear(sun->color) * sun->intensity;
     s.shadows = sun->shadows;
-    if (!s.shadows) return s;
+    if (!s.shadows)
+        return s;
     // A fixed-size square that follows the camera, moved in whole texels so that shadow
     // edges stand still while the camera moves or shakes.
     float radius = 0.5f * std::max(sun->shadowDistance, 0.5f);
@@ -212,8 +227,8 @@ GlRenderer::SunSetup GlRenderer::SetUpSun(const Light* sun, const Camera& camera
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
     float reach = radius + 20.0f;  // casters between the sun and the square still cast
-    glm::mat4 projection = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -(c.z + reach),
-                                      -(c.z - radius));
+    glm::mat4 projection =
+        glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -(c.z + reach), -(c.z - radius));
     s.lightMatrix = projection * turn;
     s.normalOffset = texel * 1.5f;
     s.radius = std::max(sun->shadowSoftness, 0.0f) / SHADOW_MAP_SIZE;
@@ -233,9 +248,11 @@ void GlRenderer::DrawShadows(World& world, const SunSetup& sun) {
     shadow_.Use();
     glUniformMatrix4fv(shadow_.Uniform("uLightMatrix"), 1, GL_FALSE, glm::value_ptr(sun.lightMatrix));
     for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
-        if (!r->enabled() || !r->mesh || !r->castShadows || r->material.color.a < 1.0f) continue;
+        if (!r->enabled() || !r->mesh || !r->castShadows || r->material.color.a < 1.0f)
+            continue;
         glm::mat4 model = r->gameObject().localToWorld();
-        if (OutOfView(*r->mesh, model, sun.lightMatrix)) continue;
+        if (OutOfView(*r->mesh, model, sun.lightMatrix))
+            continue;
         GpuMesh& gpu = MeshFor(*r->mesh);
         glUniformMatrix4fv(shadow_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
         glBindVertexArray(gpu.vao);
@@ -284,7 +301,8 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& s
     // The point lights nearest the camera.
     std::vector<const Light*> points;
     for (const Light* l : world.FindObjectsOfType<Light>()) {
-        if (l->enabled() && l->kind == Light::Kind::Point && l->intensity > 0 && l->range > 0) points.push_back(l);
+        if (l->enabled() && l->kind == Light::Kind::Point && l->intensity > 0 && l->range > 0)
+            points.push_back(l);
     }
     std::sort(points.begin(), points.end(), [&](const Light* a, const Light* b) {
         return glm::distance(a->gameObject().position(), eye) < glm::distance(b->gameObject().position(), eye);
@@ -309,9 +327,11 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& s
     };
     std::vector<Draw> opaque, blended;
     for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
-        if (!r->enabled() || !r->mesh) continue;
+        if (!r->enabled() || !r->mesh)
+            continue;
         glm::mat4 model = r->gameObject().localToWorld();
-        if (OutOfView(*r->mesh, model, viewProjection)) continue;
+        if (OutOfView(*r->mesh, model, viewProjection))
+            continue;
         float d = glm::distance(glm::vec3(model[3]), eye);
         (r->EffectiveMaterial().color.a < 1.0f ? blended : opaque).push_back({r, model, d});
     }
@@ -363,7 +383,8 @@ void GlRenderer::DrawParticles(World& world, const Camera& camera, const glm::ma
     for (bool additive : {false, true}) {
         vertices.clear();
         for (ParticleEffect* fx : world.FindObjectsOfType<ParticleEffect>()) {
-            if (!fx->enabled() || fx->additive != additive) continue;
+            if (!fx->enabled() || fx->additive != additive)
+                continue;
             particles.clear();
             fx->Collect(particles);
             for (const auto& p : particles) {
@@ -373,7 +394,8 @@ void GlRenderer::DrawParticles(World& world, const Camera& camera, const glm::ma
                 }
             }
         }
-        if (vertices.empty()) continue;
+        if (vertices.empty())
+            continue;
         if (!any) {
             particle_.Use();
             glUniformMatrix4fv(particle_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
@@ -383,12 +405,14 @@ void GlRenderer::DrawParticles(World& world, const Camera& camera, const glm::ma
             any = true;
         }
         glUniform1f(particle_.Uniform("uAdditive"), additive ? 1.0f : 0.0f);
-        if (additive) glBlendFunc(GL_ONE, GL_ONE);
-        else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (additive)
+            glBlendFunc(GL_ONE, GL_ONE);
+        else
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glBindVertexArray(dynamicVao_);
         glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(DynamicVertex)),
-                     vertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(DynamicVertex)), vertices.data(),
+                     GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
     }
     if (any) {
@@ -400,9 +424,11 @@ void GlRenderer::DrawParticles(World& world, const Camera& camera, const glm::ma
 void GlRenderer::DrawWorldText(World& world, const Camera& camera, const glm::mat4& viewProjection) {
     std::vector<TextMesh*> texts;
     for (TextMesh* t : world.FindObjectsOfType<TextMesh>()) {
-        if (t->enabled() && !t->text.empty() && t->color.a > 0) texts.push_back(t);
+        if (t->enabled() && !t->text.empty() && t->color.a > 0)
+            texts.push_back(t);
     }
-    if (texts.empty()) return;
+    if (texts.empty())
+        return;
     worldText_.Use();
     glUniformMatrix4fv(worldText_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform1i(worldText_.Uniform("uAtlas"), 0);
@@ -435,15 +461,16 @@ void GlRenderer::DrawWorldText(World& world, const Camera& camera, const glm::ma
                 vertices.push_back({glm::vec3(p), uv[k], glm::vec4(0)});
             }
         }
-        if (vertices.empty()) continue;
+        if (vertices.empty())
+            continue;
         float outline = t->outlineColor.a > 0
                             ? std::min(t->outlineWidth * FontAtlas::BAKE_EM * FontAtlas::FIELD_PER_PIXEL, 0.45f)
                             : 0.0f;
         glUniform4fv(worldText_.Uniform("uColor"), 1, glm::value_ptr(LinearA(t->color)));
         glUniform4fv(worldText_.Uniform("uOutlineColor"), 1, glm::value_ptr(LinearA(t->outlineColor)));
         glUniform1f(worldText_.Uniform("uOutline"), outline);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(DynamicVertex)),
-                     vertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(DynamicVertex)), vertices.data(),
+                     GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
     }
     glDepthMask(GL_TRUE);
@@ -467,23 +494,27 @@ void GlRenderer::DrawFinal() {
 }
 
 void GlRenderer::Render(World& world) {
-    if (!ready_ || drawable_.x <= 0 || drawable_.y <= 0) return;
+    if (!ready_ || drawable_.x <= 0 || drawable_.y <= 0)
+        return;
     time_ = static_cast<float>(world.time().time);
     Camera* camera = Camera::Main(world);
     if (camera) {
         EnsureTargets(drawable_);
         const Light* sun = nullptr;
         for (const Light* l : world.FindObjectsOfType<Light>()) {
-            if (l->enabled() && l->kind == Light::Kind::Sun && (!sun || l->intensity > sun->intensity)) sun = l;
+            if (l->enabled() && l->kind == Light::Kind::Sun && (!sun || l->intensity > sun->intensity))
+                sun = l;
         }
         SunSetup setup = SetUpSun(sun, *camera);
-        if (setup.shadows) DrawShadows(world, setup);
-        else EnsureShadowMap();  // the lit shader samples it either way
+        if (setup.shadows)
+            DrawShadows(world, setup);
+        else
+            EnsureShadowMap();  // the lit shader samples it either way
         DrawScene(world, *camera, setup);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-        glBlitFramebuffer(0, 0, targetSize_.x, targetSize_.y, 0, 0, targetSize_.x, targetSize_.y,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, targetSize_.x, targetSize_.y, 0, 0, targetSize_.x, targetSize_.y, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
         DrawFinal();
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -81,7 +81,7 @@ private:
     GLuint resolveFbo_ = 0, resolveColor_ = 0;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
 
-    GLuint emptyVao_ = 0;              // for the full-screen triangle
+    GLuint emptyVao_ = 0;                     // for the full-screen triangle
     GLuint dynamicVao_ = 0, dynamicVbo_ = 0;  // particles and scene text, rebuilt each frame
     float time_ = 0;
 };

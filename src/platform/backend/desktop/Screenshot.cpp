@@ -9,7 +9,8 @@
 namespace crisp {
 
 bool Screenshot::WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, const glm::ivec2& size) {
-    if (size.x <= 0 || size.y <= 0 || rgba.size() < static_cast<std::size_t>(size.x) * size.y * 4) return false;
+    if (size.x <= 0 || size.y <= 0 || rgba.size() < static_cast<std::size_t>(size.x) * size.y * 4)
+        return false;
     return stbi_write_png(path.c_str(), size.x, size.y, 4, rgba.data(), size.x * 4) != 0;
 }
 

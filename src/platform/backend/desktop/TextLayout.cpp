@@ -13,7 +13,8 @@ float Advance(FontAtlas& atlas, FontWeight weight, const std::vector<std::uint32
     float w = 0;
     for (std::size_t i = from; i < to; ++i) {
         w += atlas.Get(weight, chars[i]).advance;
-        if (i + 1 < to) w += atlas.Kerning(weight, chars[i], chars[i + 1]);
+        if (i + 1 < to)
+            w += atlas.Kerning(weight, chars[i], chars[i + 1]);
     }
     return w;
 }
@@ -68,7 +69,8 @@ std::vector<TextLayout::Quad> TextLayout::Build(FontAtlas& atlas, std::string_vi
                                                 float emSize, float wrapWidth, TextAnchor alignment,
                                                 const glm::vec2& box) {
     std::vector<Quad> quads;
-    if (text.empty() || emSize <= 0) return quads;
+    if (text.empty() || emSize <= 0)
+        return quads;
     std::vector<std::uint32_t> chars = DecodeUtf8(text);
     std::vector<Line> lines = BreakLines(atlas, chars, weight, wrapWidth > 0 ? wrapWidth / emSize : 0.0f);
     const FontAtlas::Metrics& m = atlas.metrics(weight);
@@ -87,7 +89,8 @@ std::vector<TextLayout::Quad> TextLayout::Build(FontAtlas& atlas, std::string_vi
                                  {g.u0, g.v0, g.u1, g.v1}});
             }
             x += g.advance * emSize;
-            if (i + 1 < line.chars.size()) x += atlas.Kerning(weight, line.chars[i], line.chars[i + 1]) * emSize;
+            if (i + 1 < line.chars.size())
+                x += atlas.Kerning(weight, line.chars[i], line.chars[i + 1]) * emSize;
         }
     }
     return quads;

@@ -22,12 +22,15 @@ constexpr float PRESSED_SHADE = 0.82f;  // a held button darkens by this much
 UiRenderer::UiRenderer(FontAtlas& atlas, bool gles) : atlas_(atlas), gles_(gles) {}
 
 UiRenderer::~UiRenderer() {
-    if (vbo_) glDeleteBuffers(1, &vbo_);
-    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (vbo_)
+        glDeleteBuffers(1, &vbo_);
+    if (vao_)
+        glDeleteVertexArrays(1, &vao_);
 }
 
 bool UiRenderer::Init() {
-    if (!program_.Build("ui", shaders::UI_VERTEX, shaders::UI_FRAGMENT, gles_)) return false;
+    if (!program_.Build("ui", shaders::UI_VERTEX, shaders::UI_FRAGMENT, gles_))
+        return false;
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -47,8 +50,8 @@ bool UiRenderer::Init() {
     return true;
 }
 
-void UiRenderer::AddQuad(const Vertex& prototype, const glm::vec2& min, const glm::vec2& max,
-                         const glm::vec2& localMin, const glm::vec2& localMax, const glm::vec4& uv) {
+void UiRenderer::AddQuad(const Vertex& prototype, const glm::vec2& min, const glm::vec2& max, const glm::vec2& localMin,
+                         const glm::vec2& localMax, const glm::vec4& uv) {
     const glm::vec2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     const int order[6] = {0, 1, 2, 0, 2, 3};
     for (int k : order) {
@@ -56,16 +59,19 @@ void UiRenderer::AddQuad(const Vertex& prototype, const glm::vec2& min, const gl
         glm::vec2 t = corners[k];
         v.position = min + (max - min) * t;
         v.local = localMin + (localMax - localMin) * t;
-        if (v.params.x > 0.5f) v.params = {v.params.x, v.params.y, uv.x + (uv.z - uv.x) * t.x, uv.y + (uv.w - uv.y) * t.y};
+        if (v.params.x > 0.5f)
+            v.params = {v.params.x, v.params.y, uv.x + (uv.z - uv.x) * t.x, uv.y + (uv.w - uv.y) * t.y};
         vertices_.push_back(v);
     }
 }
 
 void UiRenderer::AddImage(const Rect& rect, const Image& image, float scale, bool pressed) {
     glm::vec2 half = 0.5f * rect.size();
-    if (half.x <= 0 || half.y <= 0) return;
+    if (half.x <= 0 || half.y <= 0)
+        return;
     glm::vec4 color = image.color;
-    if (pressed) color = glm::vec4(glm::vec3(color) * PRESSED_SHADE, color.a);
+    if (pressed)
+        color = glm::vec4(glm::vec3(color) * PRESSED_SHADE, color.a);
     Vertex v{};
     float radius = std::min(image.cornerRadius * scale, std::min(half.x, half.y));
     v.shape = {half, radius, 1.0f};
@@ -75,11 +81,14 @@ void UiRenderer::AddImage(const Rect& rect, const Image& image, float scale, boo
     v.crop = {-NO_CROP, -NO_CROP, NO_CROP, NO_CROP};
     float fill = image.fillAmount();
     if (image.fillMethod != Image::FillMethod::None) {
-        if (fill <= 0.0f) return;
+        if (fill <= 0.0f)
+            return;
         int axis = image.fillMethod == Image::FillMethod::Horizontal ? 0 : 1;
         float length = 2.0f * half[axis] * fill;
-        if (image.fillOrigin == Image::FillOrigin::Start) v.crop[axis + 2] = -half[axis] + length;
-        else v.crop[axis] = half[axis] - length;
+        if (image.fillOrigin == Image::FillOrigin::Start)
+            v.crop[axis + 2] = -half[axis] + length;
+        else
+            v.crop[axis] = half[axis] - length;
     }
     // One pixel of margin gives the edge room to fade out smoothly.
     glm::vec2 margin(1.0f);
@@ -87,12 +96,13 @@ void UiRenderer::AddImage(const Rect& rect, const Image& image, float scale, boo
 }
 
 void UiRenderer::AddText(const Rect& rect, const Text& text, float scale) {
-    if (text.text.empty()) return;
+    if (text.text.empty())
+        return;
     float em = text.fontSize * scale;
-    std::vector<TextLayout::Quad> quads =
-        TextLayout::Build(atlas_, text.text, text.weight, em, text.wrap ? rect.size().x : 0.0f, text.alignment,
-                          rect.size());
-    if (quads.empty()) return;
+    std::vector<TextLayout::Quad> quads = TextLayout::Build(
+        atlas_, text.text, text.weight, em, text.wrap ? rect.size().x : 0.0f, text.alignment, rect.size());
+    if (quads.empty())
+        return;
     float fieldPerScreenPixel = FontAtlas::FIELD_PER_PIXEL * FontAtlas::BAKE_EM / std::max(em, 1e-3f);
     auto pass = [&](const glm::vec4& color, const glm::vec2& offset, float outlineField, float blur) {
         Vertex v{};
@@ -120,16 +130,19 @@ void UiRenderer::Draw(World& world, const glm::ivec2& screen) {
         canvas->ForEachInDrawOrder([&](Object& o) {
             const Image* image = o.GetComponent<Image>();
             const Text* text = o.GetComponent<Text>();
-            if (!(image && image->enabled()) && !(text && text->enabled())) return;
+            if (!(image && image->enabled()) && !(text && text->enabled()))
+                return;
             Rect rect = RectTransform::ScreenRectOf(o);
             if (image && image->enabled()) {
                 const Button* button = o.GetComponent<Button>();
                 AddImage(rect, *image, scale, button && button->pressed());
             }
-            if (text && text->enabled()) AddText(rect, *text, scale);
+            if (text && text->enabled())
+                AddText(rect, *text, scale);
         });
     }
-    if (vertices_.empty()) return;
+    if (vertices_.empty())
+        return;
     glViewport(0, 0, screen.x, screen.y);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
