@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "content/Autoplay.h"
+
 namespace crisp::app {
 
 namespace {
@@ -75,6 +77,12 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
             if (!take())
                 return false;
             o.scene = value;
+        } else if (flag == "--autoplay") {
+            if (!take())
+                return false;
+            if (!content::TestCaseFromName(value))
+                return bad();
+            o.autoplay = value;
         } else if (flag == "--hide") {
             if (!take())
                 return false;

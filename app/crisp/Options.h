@@ -11,7 +11,7 @@ namespace crisp::app {
 inline constexpr const char* USAGE =
     "usage: crisp [--fullscreen | --windowed] [--size WxH] [--userdir DIR] [--seed N] [--scene NAME]\n"
     "             [--screenshot FILE] [--frames N] [--fixed-step SECONDS] [--stats] [--no-vsync]\n"
-    "             [--hide OBJECT]...\n"
+    "             [--hide OBJECT]... [--autoplay trophies|perfect|normal|burned]\n"
     "             [--help] [--version]";
 
 struct Options {
@@ -19,6 +19,7 @@ struct Options {
     std::string userDir;
     std::uint64_t seed = 0;
     std::string scene = "breakfast";
+    std::string autoplay;  // the automatic tapper's case, for demos and render tests
     std::vector<std::string> hidden;  // objects of the scene made inactive at once (tests, screenshots)
     bool help = false;
     bool version = false;

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "Options.h"
+#include "content/Autoplay.h"
 #include "content/Scenes.h"
+#include "core/Game.h"
 #include "platform/backend/PlatformSession.h"
 #include "platform/backend/desktop/DesktopApp.h"
 #include "platform/scene/World.h"
@@ -50,6 +52,12 @@ int main(int argc, char** argv) {
     if (!world.HasScene(options.scene)) {
         std::fprintf(stderr, "crisp: there is no scene named '%s'\n", options.scene.c_str());
         return 2;
+    }
+    if (auto testCase = crisp::content::TestCaseFromName(options.autoplay)) {
+        // Every gameplay scene, the first and each reload, gets its own tapper.
+        world.SetSceneBuiltHook([tc = *testCase](crisp::World& w) {
+            if (w.FindObjectOfType<crisp::Game>()) crisp::content::AddAutoplay(w, tc);
+        });
     }
     world.OpenScene(options.scene);
     for (const std::string& name : options.hidden) {
