@@ -1,15 +1,52 @@
 #include "platform/backend/desktop/DesktopWindow.h"
 
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 
 namespace crisp {
+
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool LEAK_CHECKED = true;
+#elif defined(__has_feature)
+constexpr bool LEAK_CHECKED = __has_feature(address_sanitizer);
+#else
+constexpr bool LEAK_CHECKED = false;
+#endif
+
+std::set<std::string> LoadedLibraries() {
+    std::set<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::set<std::string>*>(out)->insert(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    return names;
+}
+
+// The GL driver keeps process-wide caches that it never frees, and shutting SDL's video
+// down unloads it. LeakSanitizer then finds those blocks with nothing left pointing at
+// them and no library to name, and fails the run for the driver's sake. Keeping what
+// the window and context loaded until the process ends leaves the caches reachable from
+// the driver's own data, while everything of ours is checked as before.
+void KeepLoadedSince(const std::set<std::string>& before) {
+    for (const std::string& name : LoadedLibraries()) {
+        if (!before.count(name))
+            dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+}  // namespace
 
 DesktopWindow::~DesktopWindow() {
     if (context_)
@@ -62,6 +99,9 @@ bool DesktopWindow::Open(const Options& options, std::string& error, bool& noDis
         float fit = std::min(1.0f, 0.92f * static_cast<float>(usable.h) / static_cast<float>(size.y));
         size = glm::ivec2(glm::vec2(size) * fit);
     }
+    std::set<std::string> librariesBefore;
+    if (LEAK_CHECKED)
+        librariesBefore = LoadedLibraries();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     window_ = SDL_CreateWindow("Crisp", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
     if (!window_) {
@@ -77,6 +117,8 @@ bool DesktopWindow::Open(const Options& options, std::string& error, bool& noDis
         return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
+    if (LEAK_CHECKED)
+        KeepLoadedSince(librariesBefore);
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     glVersion_ = version ? version : "";
 
