@@ -1,13 +1,24 @@
-// crisp-floor: about 200 lit boxes and one full-screen pass, drawn the plainest way, in the
-// window and with the driver crisp uses: a 4x multisampled half-float image resolved and
-// put on the screen. Nothing else: no engine, no shadows, no text. It prints the same
-// figures as `crisp --stats`, so the two can be set side by side.
+// crisp-floor: the load crisp's kitchen puts on the GPU, drawn the plainest way, so that
+// scripts/bench-render can set crisp's frame times beside a floor of what the picture costs.
+// In the window, context and driver crisp uses, each frame it draws:
+//   - a sun shadow pass: every box into a depth map of GlRenderer::SHADOW_MAP_SIZE texels
+//     squared, from the kitchen's sun direction;
+//   - 200 lit boxes into a multisampled half-float scene image with as many samples as
+//     crisp takes (4, or CRISP_MSAA): a table top of 96 tiles and a wall of 80 tiles seen
+//     from the kitchen's camera, so that, as in the kitchen, they fill the whole screen,
+//     and 24 small boxes turning on the table, casting moving shadows. Each box is lit by
+//     ambient light and the sun, looking its shadow up once with the sampler's 2x2 filter;
+//   - the resolve of that image and one full-screen pass: tone curve and gamma.
+// Nothing else: no engine, no text, no UI, no point lights, no specular. It prints the same
+// figures as `crisp --stats`.
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -16,31 +27,53 @@
 #include <vector>
 
 #include "platform/backend/desktop/FrameStats.h"
+#include "platform/backend/desktop/GlRenderer.h"
+#include "platform/backend/desktop/Screenshot.h"
 
 namespace {
 
-constexpr int BOXES = 200;
+constexpr int TABLE_COLUMNS = 12, TABLE_ROWS = 8;  // 96 tiles of the table top
+constexpr int WALL_COLUMNS = 10, WALL_ROWS = 8;    // 80 tiles of the wall
+constexpr int TURNING = 24;                        // small boxes on the table
+constexpr int SHADOW_SIZE = crisp::GlRenderer::SHADOW_MAP_SIZE;
+const glm::vec3 SUN_DIRECTION = glm::normalize(glm::vec3(-0.35f, -0.8f, -0.5f));  // the kitchen's sun
+const glm::vec3 EYE{0.42f, 0.5f, 1.1f}, LOOK_AT{0.0f, 0.11f, 0.0f};               // the kitchen's camera
 
 const char* const BOX_VERTEX = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
 out vec3 vNormal;
+out vec4 vShadow;
 void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
     vNormal = mat3(uModel) * aNormal;
-    gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0);
+    vShadow = uShadowMatrix * world;
+    gl_Position = uViewProjection * world;
 }
 )";
 const char* const BOX_FRAGMENT = R"(#version 330 core
 in vec3 vNormal;
+in vec4 vShadow;
 uniform vec3 uColor;
+uniform vec3 uToSun;
+uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
-    float sun = max(dot(n, normalize(vec3(0.4, 0.8, 0.5))), 0.0);
-    fragColor = vec4(uColor * (0.25 + sun), 1.0);
+    float sun = max(dot(n, uToSun), 0.0) * texture(uShadowMap, vShadow.xyz / vShadow.w);
+    fragColor = vec4(uColor * (vec3(0.28, 0.27, 0.3) + vec3(1.6, 1.5, 1.4) * sun), 1.0);
 }
+)";
+const char* const DEPTH_VERTEX = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uLightModel;
+void main() { gl_Position = uLightModel * vec4(aPosition, 1.0); }
+)";
+const char* const DEPTH_FRAGMENT = R"(#version 330 core
+void main() {}
 )";
 const char* const SCREEN_VERTEX = R"(#version 330 core
 out vec2 vUv;
@@ -54,7 +87,10 @@ const char* const SCREEN_FRAGMENT = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uImage;
 out vec4 fragColor;
-void main() { fragColor = vec4(pow(texture(uImage, vUv).rgb, vec3(1.0 / 2.2)), 1.0); }
+void main() {
+    vec3 c = texture(uImage, vUv).rgb;
+    fragColor = vec4(pow(c / (1.0 + c), vec3(1.0 / 2.2)), 1.0);
+}
 )";
 
 GLuint Program(const char* vs, const char* fs) {
@@ -65,13 +101,16 @@ GLuint Program(const char* vs, const char* fs) {
         return s;
     };
     GLuint p = glCreateProgram();
-    glAttachShader(p, compile(GL_VERTEX_SHADER, vs));
-    glAttachShader(p, compile(GL_FRAGMENT_SHADER, fs));
+    GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+    glAttachShader(p, v);
+    glAttachShader(p, f);
     glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
     return p;
 }
 
-// A unit cube: 6 faces of 2 triangles, position and normal.
+// A unit cube: 6 faces of 2 triangles, position and normal, wound counter-clockwise.
 std::vector<float> Cube() {
     std::vector<float> v;
     const float faces[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
@@ -88,9 +127,47 @@ std::vector<float> Cube() {
     return v;
 }
 
+struct Box {
+    glm::vec3 at, size, color;
+    bool turns;
+};
+
+// The kitchen's big surfaces as tiles, and small boxes standing on the table.
+std::vector<Box> Layout() {
+    std::vector<Box> boxes;
+    const glm::vec2 table{2.4f, 1.6f};
+    glm::vec2 tile = table / glm::vec2(TABLE_COLUMNS, TABLE_ROWS);
+    for (int i = 0; i < TABLE_COLUMNS * TABLE_ROWS; ++i) {
+        int x = i % TABLE_COLUMNS, z = i / TABLE_COLUMNS;
+        glm::vec3 at(-0.5f * table.x + (x + 0.5f) * tile.x, -0.025f, -0.5f * table.y + (z + 0.5f) * tile.y);
+        float shade = (x + z) % 2 ? 0.55f : 0.5f;
+        boxes.push_back({at, {tile.x, 0.05f, tile.y}, {0.9f * shade + 0.1f, 0.55f * shade, 0.3f * shade}, false});
+    }
+    const glm::vec2 wall{6.0f, 3.2f};
+    glm::vec2 panel = wall / glm::vec2(WALL_COLUMNS, WALL_ROWS);
+    for (int i = 0; i < WALL_COLUMNS * WALL_ROWS; ++i) {
+        int x = i % WALL_COLUMNS, y = i / WALL_COLUMNS;
+        glm::vec3 at(-0.5f * wall.x + (x + 0.5f) * panel.x, -0.8f + (y + 0.5f) * panel.y, -0.95f);
+        boxes.push_back({at, {panel.x, panel.y, 0.1f}, {0.9f, 0.85f, 0.75f - 0.01f * float(y)}, false});
+    }
+    for (int i = 0; i < TURNING; ++i) {
+        glm::vec3 at(-0.55f + 0.22f * float(i % 6), 0.05f, -0.45f + 0.2f * float(i / 6));
+        boxes.push_back({at, glm::vec3(0.08f), {0.85f, 0.4f + 0.02f * float(i), 0.3f}, true});
+    }
+    return boxes;
+}
+
+glm::mat4 ModelOf(const Box& b, float t, int i) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), b.at);
+    if (b.turns)
+        m = glm::rotate(m, t + float(i), glm::vec3(0, 1, 0));
+    return glm::scale(m, b.size);
+}
+
 struct Options {
     int width = 540, height = 960, frames = 0;
     bool stats = false;
+    std::string screenshot;  // written after the last frame of a run with --frames
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -100,15 +177,29 @@ bool Parse(int argc, char** argv, Options& o) {
             o.stats = true;
         } else if (a == "--frames" && i + 1 < argc) {
             o.frames = std::atoi(argv[++i]);
+        } else if (a == "--screenshot" && i + 1 < argc) {
+            o.screenshot = argv[++i];
         } else if (a == "--size" && i + 1 < argc && std::sscanf(argv[++i], "%dx%d", &o.width, &o.height) == 2) {
         } else {
             std::fprintf(stderr,
-                         "crisp-floor: unknown option '%s'\nusage: crisp-floor [--size WxH] [--frames N] [--stats]\n",
+                         "crisp-floor: unknown option '%s'\nusage: crisp-floor [--size WxH] [--frames N] [--screenshot "
+                         "FILE] [--stats]\n",
                          argv[i]);
             return false;
         }
     }
     return o.width > 0 && o.height > 0;
+}
+
+void SaveScreenshot(const std::string& path, int w, int h) {
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * h * 4), top(rows.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    std::size_t row = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&top[static_cast<std::size_t>(y) * row], &rows[static_cast<std::size_t>(h - 1 - y) * row], row);
+    if (!crisp::Screenshot::WritePng(path, top, {w, h}))
+        std::fprintf(stderr, "crisp-floor: the screenshot could not be written to %s\n", path.c_str());
 }
 
 }  // namespace
@@ -127,6 +218,7 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_Window* window =
         SDL_CreateWindow("crisp-floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -135,11 +227,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "crisp-floor: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_GL_SetSwapInterval(1);
+    if (SDL_GL_SetSwapInterval(-1) != 0)
+        SDL_GL_SetSwapInterval(1);
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    int samples = std::clamp(maxSamples, 0, 4);
+    if (const char* asked = std::getenv(crisp::GlRenderer::ENV_SAMPLES))
+        samples = std::clamp(std::atoi(asked), 0, maxSamples);
 
-    GLuint box = Program(BOX_VERTEX, BOX_FRAGMENT), screen = Program(SCREEN_VERTEX, SCREEN_FRAGMENT);
+    GLuint box = Program(BOX_VERTEX, BOX_FRAGMENT), depthOnly = Program(DEPTH_VERTEX, DEPTH_FRAGMENT),
+           screen = Program(SCREEN_VERTEX, SCREEN_FRAGMENT);
+    GLint uModel = glGetUniformLocation(box, "uModel"), uColor = glGetUniformLocation(box, "uColor"),
+          uLightModel = glGetUniformLocation(depthOnly, "uLightModel");
     std::vector<float> cube = Cube();
     GLuint vao, vbo, empty;
     glGenVertexArrays(1, &vao);
@@ -153,14 +254,31 @@ int main(int argc, char** argv) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
 
+    GLuint shadowMap, shadowFbo;
+    glGenTextures(1, &shadowMap);
+    glBindTexture(GL_TEXTURE_2D, shadowMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_SIZE, SHADOW_SIZE, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+
     GLuint msaa, color, depth, resolve, image;
     glGenFramebuffers(1, &msaa);
     glGenRenderbuffers(1, &color);
     glGenRenderbuffers(1, &depth);
     glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_RGBA16F, w, h);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA16F, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_DEPTH_COMPONENT24, w, h);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, msaa);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
@@ -168,12 +286,25 @@ int main(int argc, char** argv) {
     glBindTexture(GL_TEXTURE_2D, image);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glGenFramebuffers(1, &resolve);
     glBindFramebuffer(GL_FRAMEBUFFER, resolve);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, image, 0);
 
-    glm::mat4 viewProjection = glm::perspective(glm::radians(40.0f), float(w) / float(h), 0.1f, 50.0f) *
-                               glm::lookAt(glm::vec3(0, 6, 14), glm::vec3(0, 0, 0), glm::vec3(0, 1, 0));
+    // The sun's view: a 2 m square over the table, as the kitchen's sun covers it.
+    glm::mat4 sunView = glm::lookAt(-SUN_DIRECTION * 3.0f, glm::vec3(0.0f), glm::vec3(0, 1, 0));
+    glm::mat4 sunMatrix = glm::ortho(-1.2f, 1.2f, -1.2f, 1.2f, 0.1f, 8.0f) * sunView;
+    glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    glm::mat4 viewProjection = glm::perspective(glm::radians(38.0f), float(w) / float(h), 0.05f, 30.0f) *
+                               glm::lookAt(EYE, LOOK_AT, glm::vec3(0, 1, 0));
+    glUseProgram(box);
+    glUniformMatrix4fv(glGetUniformLocation(box, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(glGetUniformLocation(box, "uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(bias * sunMatrix));
+    glUniform3fv(glGetUniformLocation(box, "uToSun"), 1, glm::value_ptr(-SUN_DIRECTION));
+    glUniform1i(glGetUniformLocation(box, "uShadowMap"), 1);
+
+    std::vector<Box> boxes = Layout();
+    std::vector<glm::mat4> models(boxes.size());
     bool running = true;
     for (int frame = 0; running && (o.frames == 0 || frame < o.frames); ++frame) {
         SDL_Event e;
@@ -182,32 +313,50 @@ int main(int argc, char** argv) {
                 running = false;
         }
         float t = static_cast<float>(frame) / 60.0f;
+        for (std::size_t i = 0; i < boxes.size(); ++i) models[i] = ModelOf(boxes[i], t, static_cast<int>(i));
+
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, SHADOW_SIZE, SHADOW_SIZE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        glUseProgram(depthOnly);
+        glBindVertexArray(vao);
+        for (const glm::mat4& m : models) {
+            glUniformMatrix4fv(uLightModel, 1, GL_FALSE, glm::value_ptr(sunMatrix * m));
+            glDrawArrays(GL_TRIANGLES, 0, 36);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+
         glBindFramebuffer(GL_FRAMEBUFFER, msaa);
         glViewport(0, 0, w, h);
         glClearColor(0.2f, 0.16f, 0.13f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
         glUseProgram(box);
-        glUniformMatrix4fv(glGetUniformLocation(box, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-        glBindVertexArray(vao);
-        for (int i = 0; i < BOXES; ++i) {
-            glm::vec3 at(float(i % 10) - 4.5f, float((i / 10) % 4) - 1.5f, -float(i / 40) * 2.0f);
-            glm::mat4 model = glm::rotate(glm::translate(glm::mat4(1.0f), at), t + float(i), glm::vec3(0.3f, 1, 0.2f));
-            model = glm::scale(model, glm::vec3(0.6f));
-            glUniformMatrix4fv(glGetUniformLocation(box, "uModel"), 1, GL_FALSE, glm::value_ptr(model));
-            glUniform3f(glGetUniformLocation(box, "uColor"), 0.9f, 0.6f - 0.002f * float(i), 0.3f);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowMap);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(models[i]));
+            glUniform3fv(uColor, 1, glm::value_ptr(boxes[i].color));
             glDrawArrays(GL_TRIANGLES, 0, 36);
         }
+
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
         glUseProgram(screen);
+        glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, image);
         glBindVertexArray(empty);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (frame + 1 == o.frames && !o.screenshot.empty())
+            SaveScreenshot(o.screenshot, w, h);
         SDL_GL_SwapWindow(window);
         if (frame == 0)
             glFinish();
