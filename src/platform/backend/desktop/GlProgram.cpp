@@ -75,7 +75,7 @@ bool GlProgram::Build(const std::string& name, const char* vertexBody, const cha
 }
 
 GLint GlProgram::Uniform(const char* name) {
-    auto it = uniforms_.find(name);
+    auto it = uniforms_.find(std::string_view(name));
     if (it != uniforms_.end())
         return it->second;
     GLint location = glGetUniformLocation(id_, name);

@@ -3,7 +3,9 @@
 // and GLSL ES 3.00, and get their version header when they are compiled.
 #include <epoxy/gl.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace crisp {
@@ -25,8 +27,14 @@ public:
     GLuint id() const { return id_; }
 
 private:
+    // Looked up by the caller's own text, so that asking for a location every draw costs no copy.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+
     GLuint id_ = 0;
-    std::unordered_map<std::string, GLint> uniforms_;
+    std::unordered_map<std::string, GLint, NameHash, std::equal_to<>> uniforms_;
 };
 
 }  // namespace crisp

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 
 #include "platform/backend/desktop/Shaders.h"
 #include "platform/backend/desktop/TextLayout.h"
@@ -65,23 +66,32 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &gpu.vbo);
         glDeleteBuffers(1, &gpu.ibo);
     }
-    GLuint framebuffers[] = {msaaFbo_, resolveFbo_, shadowFbo_};
+    GLuint framebuffers[] = {sceneFbo_, resolveFbo_, shadowFbo_};
     glDeleteFramebuffers(3, framebuffers);
-    GLuint renderbuffers[] = {msaaColor_, msaaDepth_};
+    GLuint renderbuffers[] = {sceneColorBuffer_, sceneDepth_};
     glDeleteRenderbuffers(2, renderbuffers);
-    GLuint textures[] = {resolveColor_, shadowMap_};
-    glDeleteTextures(2, textures);
+    GLuint textures[] = {sceneColor_, resolveColor_, shadowMap_};
+    glDeleteTextures(3, textures);
     GLuint arrays[] = {emptyVao_, dynamicVao_};
     glDeleteVertexArrays(2, arrays);
     glDeleteBuffers(1, &dynamicVbo_);
 }
 
 bool GlRenderer::Init() {
-    bool built = lit_.Build("lit", shaders::LIT_VERTEX, shaders::LIT_FRAGMENT, gles_) &&
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples_ = std::clamp(maxSamples, 0, 4);
+    if (const char* asked = std::getenv(ENV_SAMPLES))
+        samples_ = std::clamp(std::atoi(asked), 0, maxSamples);
+    // Desktop GL reads the samples in the final pass; GLES 3.0 cannot, and resolves by a blit.
+    resolveInFinal_ = !gles_ && samples_ > 0;
+    std::string finalDefines = "#define SAMPLES " + std::to_string(resolveInFinal_ ? samples_ : 0) + "\n";
+
+    bool built = Lit(0, false, false) &&
                  shadow_.Build("shadow", shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT, gles_) &&
                  particle_.Build("particle", shaders::PARTICLE_VERTEX, shaders::PARTICLE_FRAGMENT, gles_) &&
                  worldText_.Build("scene text", shaders::WORLD_TEXT_VERTEX, shaders::WORLD_TEXT_FRAGMENT, gles_) &&
-                 final_.Build("final", shaders::FINAL_VERTEX, shaders::FINAL_FRAGMENT, gles_);
+                 final_.Build("final", shaders::FINAL_VERTEX, (finalDefines + shaders::FINAL_FRAGMENT).c_str(), gles_);
     if (!built)
         return false;
     if (!atlas_.Init())
@@ -90,11 +100,6 @@ bool GlRenderer::Init() {
     if (!ui_->Init())
         return false;
 
-    GLint maxSamples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples_ = std::clamp(maxSamples, 0, 4);
-    if (const char* asked = std::getenv(ENV_SAMPLES))
-        samples_ = std::clamp(std::atoi(asked), 0, maxSamples);
     // Half floats keep the scene's light above 1 for the tone curve (and later glow passes).
     if (gles_ && !epoxy_has_gl_extension("GL_EXT_color_buffer_float"))
         colorFormat_ = GL_RGBA8;
@@ -116,6 +121,20 @@ bool GlRenderer::Init() {
     glBindVertexArray(0);
     ready_ = true;
     return true;
+}
+
+GlProgram* GlRenderer::Lit(int pointLights, bool fog, bool matte) {
+    int key = pointLights * 4 + (fog ? 2 : 0) + (matte ? 1 : 0);
+    auto it = lit_.find(key);
+    if (it == lit_.end()) {
+        std::string defines = "#define POINT_LIGHTS " + std::to_string(pointLights) + "\n#define FOG " +
+                              (fog ? "1" : "0") + "\n#define MATTE " + (matte ? "1" : "0") + "\n";
+        auto program = std::make_unique<GlProgram>();
+        if (!program->Build("lit", shaders::LIT_VERTEX, (defines + shaders::LIT_FRAGMENT).c_str(), gles_))
+            program.reset();
+        it = lit_.emplace(key, std::move(program)).first;
+    }
+    return it->second.get();
 }
 
 GlRenderer::GpuMesh& GlRenderer::MeshFor(const Mesh& mesh) {
@@ -149,34 +168,49 @@ GlRenderer::GpuMesh& GlRenderer::MeshFor(const Mesh& mesh) {
 }
 
 void GlRenderer::EnsureTargets(const glm::ivec2& size) {
-    if (size == targetSize_ && msaaFbo_)
+    if (size == targetSize_ && sceneFbo_)
         return;
     targetSize_ = size;
-    if (!msaaFbo_) {
-        glGenFramebuffers(1, &msaaFbo_);
-        glGenRenderbuffers(1, &msaaColor_);
-        glGenRenderbuffers(1, &msaaDepth_);
-        glGenFramebuffers(1, &resolveFbo_);
-        glGenTextures(1, &resolveColor_);
+    if (!sceneFbo_) {
+        glGenFramebuffers(1, &sceneFbo_);
+        glGenRenderbuffers(1, &sceneDepth_);
+        glGenTextures(1, &sceneColor_);
+        if (samples_ > 0 && !resolveInFinal_) {
+            glGenRenderbuffers(1, &sceneColorBuffer_);
+            glGenFramebuffers(1, &resolveFbo_);
+            glGenTextures(1, &resolveColor_);
+        }
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, colorFormat_, size.x, size.y);
-    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+    auto allocate = [&](GLuint texture) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        bool half = colorFormat_ == GL_RGBA16F;
+        glTexImage2D(GL_TEXTURE_2D, 0, colorFormat_, size.x, size.y, 0, GL_RGBA,
+                     half ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
+        // The final pass reads whole texels.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    };
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, size.x, size.y);
-    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
-
-    glBindTexture(GL_TEXTURE_2D, resolveColor_);
-    bool half = colorFormat_ == GL_RGBA16F;
-    glTexImage2D(GL_TEXTURE_2D, 0, colorFormat_, size.x, size.y, 0, GL_RGBA, half ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE,
-                 nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor_, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    if (resolveInFinal_) {
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, sceneColor_);
+        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples_, colorFormat_, size.x, size.y, GL_TRUE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, sceneColor_, 0);
+    } else if (samples_ > 0) {
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColorBuffer_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, colorFormat_, size.x, size.y);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColorBuffer_);
+        allocate(resolveColor_);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor_, 0);
+    } else {
+        allocate(sceneColor_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
+    }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         Log::Info("The scene image could not be made; drawing straight to the screen instead");
     }
@@ -237,6 +271,18 @@ GlRenderer::SunSetup GlRenderer::SetUpSun(const Light* sun, const Camera& camera
 
 void GlRenderer::DrawShadows(World& world, const SunSetup& sun) {
     EnsureShadowMap();
+    casters_.clear();
+    for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+        if (!r->enabled() || !r->mesh || !r->castShadows || r->material.color.a < 1.0f)
+            continue;
+        glm::mat4 model = r->gameObject().localToWorld();
+        if (!OutOfView(*r->mesh, model, sun.lightMatrix))
+            casters_.push_back({r->mesh.get(), model});
+    }
+    // While nothing that casts has moved and the sun's square stands still, last frame's
+    // map still holds; drawing it again would only wait for it.
+    if (shadowsDrawn_ && sun.lightMatrix == drawnLightMatrix_ && casters_ == drawnCasters_)
+        return;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -247,18 +293,16 @@ void GlRenderer::DrawShadows(World& world, const SunSetup& sun) {
     glPolygonOffset(1.5f, 2.0f);
     shadow_.Use();
     glUniformMatrix4fv(shadow_.Uniform("uLightMatrix"), 1, GL_FALSE, glm::value_ptr(sun.lightMatrix));
-    for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
-        if (!r->enabled() || !r->mesh || !r->castShadows || r->material.color.a < 1.0f)
-            continue;
-        glm::mat4 model = r->gameObject().localToWorld();
-        if (OutOfView(*r->mesh, model, sun.lightMatrix))
-            continue;
-        GpuMesh& gpu = MeshFor(*r->mesh);
-        glUniformMatrix4fv(shadow_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+    for (const Caster& c : casters_) {
+        GpuMesh& gpu = MeshFor(*c.mesh);
+        glUniformMatrix4fv(shadow_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(c.model));
         glBindVertexArray(gpu.vao);
         glDrawElements(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    shadowsDrawn_ = true;
+    drawnLightMatrix_ = sun.lightMatrix;
+    std::swap(casters_, drawnCasters_);
 }
 
 void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& sun) {
@@ -268,7 +312,7 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& s
     glm::vec3 eye = camera.gameObject().position();
     RenderSettings& settings = RenderSettings::Of(world);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
     glViewport(0, 0, targetSize_.x, targetSize_.y);
     glm::vec3 clear = Linear(camera.clearColor);
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
@@ -278,25 +322,6 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& s
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-
-    lit_.Use();
-    glUniformMatrix4fv(lit_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
-    glm::mat4 shadowMatrix = bias * sun.lightMatrix;
-    glUniformMatrix4fv(lit_.Uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-    glUniform1f(lit_.Uniform("uNormalOffset"), sun.normalOffset);
-    glUniform3fv(lit_.Uniform("uCameraPosition"), 1, glm::value_ptr(eye));
-    glUniform3fv(lit_.Uniform("uAmbient"), 1, glm::value_ptr(Linear(settings.ambientColor)));
-    glUniform3fv(lit_.Uniform("uSunDirection"), 1, glm::value_ptr(sun.direction));
-    glm::vec3 sunColor = sun.on ? sun.color : glm::vec3(0.0f);
-    glUniform3fv(lit_.Uniform("uSunColor"), 1, glm::value_ptr(sunColor));
-    glUniform1f(lit_.Uniform("uShadowRadius"), sun.radius);
-    glUniform1f(lit_.Uniform("uTime"), time_);
-    glUniform4f(lit_.Uniform("uFog"), settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f, 0.0f);
-    glUniform3fv(lit_.Uniform("uFogColor"), 1, glm::value_ptr(Linear(settings.fogColor)));
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowMap_);
-    glUniform1i(lit_.Uniform("uShadowMap"), 1);
 
     // The point lights nearest the camera.
     std::vector<const Light*> points;
@@ -314,11 +339,43 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& s
         positionRange[i] = glm::vec4(points[i]->gameObject().position(), points[i]->range);
         colors[i] = Linear(points[i]->color) * points[i]->intensity;
     }
-    glUniform1i(lit_.Uniform("uPointCount"), count);
-    if (count > 0) {
-        glUniform4fv(lit_.Uniform("uPointPositionRange"), count, glm::value_ptr(positionRange[0]));
-        glUniform3fv(lit_.Uniform("uPointColor"), count, glm::value_ptr(colors[0]));
-    }
+    glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    glm::mat4 shadowMatrix = bias * sun.lightMatrix;
+    glm::vec3 sunColor = sun.on ? sun.color : glm::vec3(0.0f);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+
+    // Each variant takes the frame's light and camera when a draw first uses it.
+    GlProgram* current = nullptr;
+    bool prepared[2] = {false, false};
+    auto use = [&](bool matte) -> GlProgram* {
+        GlProgram* lit = Lit(count, settings.fog, matte);
+        if (!lit || lit == current)
+            return lit;
+        current = lit;
+        lit->Use();
+        if (prepared[matte])
+            return lit;
+        prepared[matte] = true;
+        if (count > 0) {
+            glUniform4fv(lit->Uniform("uPointPositionRange"), count, glm::value_ptr(positionRange[0]));
+            glUniform3fv(lit->Uniform("uPointColor"), count, glm::value_ptr(colors[0]));
+        }
+        glUniformMatrix4fv(lit->Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniformMatrix4fv(lit->Uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+        glUniform1f(lit->Uniform("uNormalOffset"), sun.normalOffset);
+        glUniform3fv(lit->Uniform("uCameraPosition"), 1, glm::value_ptr(eye));
+        glUniform3fv(lit->Uniform("uAmbient"), 1, glm::value_ptr(Linear(settings.ambientColor)));
+        glUniform3fv(lit->Uniform("uSunDirection"), 1, glm::value_ptr(sun.direction));
+        glUniform3fv(lit->Uniform("uSunColor"), 1, glm::value_ptr(sunColor));
+        glUniform1f(lit->Uniform("uShadowRadius"), sun.radius);
+        if (settings.fog) {
+            glUniform4f(lit->Uniform("uFog"), settings.fogStart, settings.fogEnd, 0.0f, 0.0f);
+            glUniform3fv(lit->Uniform("uFogColor"), 1, glm::value_ptr(Linear(settings.fogColor)));
+        }
+        glUniform1i(lit->Uniform("uShadowMap"), 1);
+        return lit;
+    };
 
     struct Draw {
         MeshRenderer* renderer;
@@ -347,15 +404,25 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& s
         glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
         // The view mirrors z, so faces seen from outside wind clockwise; a mirrored object flips that again.
         glFrontFace(glm::determinant(glm::mat3(model)) < 0 ? GL_CCW : GL_CW);
-        glUniformMatrix4fv(lit_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
-        glUniformMatrix3fv(lit_.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
-        glUniform4fv(lit_.Uniform("uColor"), 1, glm::value_ptr(LinearA(m.color)));
-        glUniform3fv(lit_.Uniform("uEmission"), 1, glm::value_ptr(Linear(m.emission)));
-        glUniform1f(lit_.Uniform("uSmoothness"), std::clamp(m.smoothness, 0.0f, 1.0f));
-        glUniform1f(lit_.Uniform("uUnlit"), m.unlit ? 1.0f : 0.0f);
-        glUniform1f(lit_.Uniform("uFlicker"), m.emissionFlicker);
-        glUniform1f(lit_.Uniform("uSeed"), r.overrides().GetFloat("_TimingSeed").value_or(0.0f));
-        glUniform1f(lit_.Uniform("uShadowOn"), sun.shadows && r.receiveShadows ? 1.0f : 0.0f);
+        float smoothness = std::clamp(m.smoothness, 0.0f, 1.0f);
+        GlProgram* found = use(smoothness < MATTE_BELOW && !m.unlit);
+        if (!found)
+            return;
+        GlProgram& lit = *found;
+        float exponent = std::exp2(2.0f + smoothness * 9.0f);
+        // Energy roughly kept as the highlight narrows.
+        float strength = (0.03f + 0.87f * smoothness) * (exponent + 8.0f) / 48.0f;
+        float seed = r.overrides().GetFloat("_TimingSeed").value_or(0.0f);
+        float glow = 1.0f + m.emissionFlicker * (0.18f * std::sin(time_ * 11.0f + seed) +
+                                                 0.12f * std::sin(time_ * 23.0f + seed * 1.7f));
+        glUniformMatrix4fv(lit.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+        glUniformMatrix3fv(lit.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glUniform4fv(lit.Uniform("uColor"), 1, glm::value_ptr(LinearA(m.color)));
+        glUniform3fv(lit.Uniform("uEmission"), 1, glm::value_ptr(Linear(m.emission) * glow));
+        glUniform2f(lit.Uniform("uSpecular"), exponent, strength);
+        glUniform1f(lit.Uniform("uGloss"), smoothness * smoothness);
+        glUniform1f(lit.Uniform("uUnlit"), m.unlit ? 1.0f : 0.0f);
+        glUniform1f(lit.Uniform("uShadowOn"), sun.shadows && r.receiveShadows ? 1.0f : 0.0f);
         GpuMesh& gpu = MeshFor(*r.mesh);
         glBindVertexArray(gpu.vao);
         glDrawElements(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr);
@@ -485,7 +552,10 @@ void GlRenderer::DrawFinal() {
     glDisable(GL_BLEND);
     final_.Use();
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, resolveColor_);
+    if (resolveInFinal_)
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, sceneColor_);
+    else
+        glBindTexture(GL_TEXTURE_2D, resolveColor_ ? resolveColor_ : sceneColor_);
     glUniform1i(final_.Uniform("uScene"), 0);
     glUniform1f(final_.Uniform("uExposure"), 1.0f);
     glBindVertexArray(emptyVao_);
@@ -511,10 +581,12 @@ void GlRenderer::Render(World& world) {
         else
             EnsureShadowMap();  // the lit shader samples it either way
         DrawScene(world, *camera, setup);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-        glBlitFramebuffer(0, 0, targetSize_.x, targetSize_.y, 0, 0, targetSize_.x, targetSize_.y, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
+        if (resolveFbo_) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+            glBlitFramebuffer(0, 0, targetSize_.x, targetSize_.y, 0, 0, targetSize_.x, targetSize_.y,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
         DrawFinal();
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

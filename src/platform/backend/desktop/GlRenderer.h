@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +27,9 @@ class GlRenderer : public WorldSystem {
 public:
     static constexpr int SHADOW_MAP_SIZE = 1024;  // texels
     static constexpr int MAX_POINT_LIGHTS = 8;
+    // Below this smoothness a surface's highlight and mirrored room are a few percent of
+    // its light at most; it is shaded without them.
+    static constexpr float MATTE_BELOW = 0.1f;
     static constexpr const char* ENV_SAMPLES = "CRISP_MSAA";  // samples per pixel instead of 4 (0: none)
 
     explicit GlRenderer(bool gles);
@@ -44,6 +48,11 @@ private:
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei count = 0;
     };
+    struct Caster {
+        const Mesh* mesh;
+        glm::mat4 model;
+        bool operator==(const Caster&) const = default;
+    };
     struct SunSetup {
         bool on = false;
         glm::vec3 direction{0, -1, 0};
@@ -55,6 +64,7 @@ private:
     };
 
     GpuMesh& MeshFor(const Mesh& mesh);
+    GlProgram* Lit(int pointLights, bool fog, bool matte);  // null when that variant does not build
     void EnsureTargets(const glm::ivec2& size);
     void EnsureShadowMap();
     SunSetup SetUpSun(const Light* sun, const Camera& camera);
@@ -67,19 +77,28 @@ private:
     bool gles_;
     bool ready_ = false;
     glm::ivec2 drawable_{540, 960};
-    GlProgram lit_, shadow_, particle_, worldText_, final_;
+    GlProgram shadow_, particle_, worldText_, final_;
+    std::map<int, std::unique_ptr<GlProgram>> lit_;  // by point lights, fog and matte, built when first needed
     FontAtlas atlas_;
     std::unique_ptr<UiRenderer> ui_;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::vector<std::shared_ptr<const Mesh>> keptMeshes_;  // what meshes_ points at stays alive
 
-    // The scene image: multisampled colour and depth, resolved into a texture.
+    // The scene image: multisampled colour and depth. On desktop GL the colour is a
+    // multisample texture that the final pass averages as it reads it; on GLES 3.0 it is a
+    // renderbuffer blitted into resolveColor_ first. Without multisampling the scene is
+    // drawn straight into the texture sceneColor_.
     glm::ivec2 targetSize_{0};
     int samples_ = 0;
+    bool resolveInFinal_ = false;
     GLenum colorFormat_ = GL_RGBA16F;
-    GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+    GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneColorBuffer_ = 0, sceneDepth_ = 0;
     GLuint resolveFbo_ = 0, resolveColor_ = 0;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
+    // What the shadow map holds, so that a still scene is not drawn into it again.
+    bool shadowsDrawn_ = false;
+    glm::mat4 drawnLightMatrix_{0};
+    std::vector<Caster> casters_, drawnCasters_;
 
     GLuint emptyVao_ = 0;                     // for the full-screen triangle
     GLuint dynamicVao_ = 0, dynamicVbo_ = 0;  // particles and scene text, rebuilt each frame

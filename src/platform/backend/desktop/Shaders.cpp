@@ -5,7 +5,6 @@ namespace crisp::shaders {
 const char* const LIT_VERTEX = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
@@ -13,82 +12,79 @@ uniform mat4 uShadowMatrix;
 uniform float uNormalOffset;
 out vec3 vWorldPosition;
 out vec3 vNormal;
-out vec4 vShadowPosition;
-out vec2 vUv;
+out vec3 vShadowPosition;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vec3 normal = normalize(uNormalMatrix * aNormal);
     vWorldPosition = world.xyz;
     vNormal = normal;
     // Looking the shadow up a little off the surface keeps it from shadowing itself.
-    vShadowPosition = uShadowMatrix * vec4(world.xyz + normal * uNormalOffset, 1.0);
-    vUv = aUv;
+    vShadowPosition = (uShadowMatrix * vec4(world.xyz + normal * uNormalOffset, 1.0)).xyz;
     gl_Position = uViewProjection * world;
 }
 )";
 
+// Compiled with POINT_LIGHTS (how many, 0..8), FOG and MATTE (0 or 1) defined, so that
+// each variant does only the work its scene and surface ask for: a software rasterizer
+// runs both sides of every branch. MATTE leaves out the highlights and the mirrored room.
 const char* const LIT_FRAGMENT = R"(
 in vec3 vWorldPosition;
 in vec3 vNormal;
-in vec4 vShadowPosition;
-in vec2 vUv;
+in vec3 vShadowPosition;   // the sun's projection is orthographic: no divide by w
 uniform vec4 uColor;         // linear
-uniform vec3 uEmission;      // linear
-uniform float uSmoothness;
+uniform vec3 uEmission;      // linear, flicker included
+uniform vec2 uSpecular;      // exponent, strength
+uniform float uGloss;        // how much of the room the surface mirrors
 uniform float uUnlit;
-uniform float uFlicker;
-uniform float uSeed;
-uniform float uTime;
 uniform vec3 uCameraPosition;
 uniform vec3 uAmbient;
 uniform vec3 uSunDirection;  // the way the light travels
 uniform vec3 uSunColor;      // linear, times intensity
-uniform int uPointCount;
-uniform vec4 uPointPositionRange[8];
-uniform vec3 uPointColor[8];
+#if POINT_LIGHTS > 0
+uniform vec4 uPointPositionRange[POINT_LIGHTS];
+uniform vec3 uPointColor[POINT_LIGHTS];
+#endif
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowOn;
 uniform float uShadowRadius;  // in shadow-map uv
-uniform vec4 uFog;            // start, end, on
+#if FOG
+uniform vec4 uFog;            // start, end
 uniform vec3 uFogColor;
+#endif
 out vec4 fragColor;
 
-const vec2 DISC[8] = vec2[](
-    vec2(-0.613, 0.617), vec2(0.170, -0.040), vec2(-0.299, -0.792), vec2(0.646, 0.493),
-    vec2(-0.651, -0.235), vec2(0.421, -0.569), vec2(-0.016, 0.973), vec2(0.945, -0.094));
-
-float SunLight(float ndl) {
-    if (uShadowOn < 0.5) return 1.0;
-    if (ndl < -0.25) return 0.0;  // turned away: the wrap term is zero anyway
-    vec3 p = vShadowPosition.xyz / vShadowPosition.w;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // A rotated disc per pixel trades banding for fine noise that the eye forgives.
-    float angle = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453) * 6.2831853;
-    mat2 turn = mat2(cos(angle), sin(angle), -sin(angle), cos(angle));
-    float lit = 0.0;
-    for (int i = 0; i < 8; ++i) {
-        lit += texture(uShadowMap, vec3(p.xy + turn * DISC[i] * uShadowRadius, p.z));
-    }
-    return lit / 8.0;
+float SunLight() {
+    vec3 p = vShadowPosition;
+    if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Four filtered taps a quarter turn apart, the set turned per pixel by interleaved
+    // gradient noise: fine grain instead of banding, which the resolve and dither soften.
+    float turn = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    vec2 a = normalize(vec2(1.0 - turn, turn)) * uShadowRadius;
+    vec2 b = vec2(-a.y, a.x);
+    vec2 c = 0.8 * a + 0.35 * b, d = 0.8 * b - 0.35 * a;
+    float lit = texture(uShadowMap, vec3(p.xy + c, p.z)) + texture(uShadowMap, vec3(p.xy - c, p.z)) +
+                texture(uShadowMap, vec3(p.xy + d, p.z)) + texture(uShadowMap, vec3(p.xy - d, p.z));
+    return lit * 0.25;
 }
 
 vec3 Reflected(vec3 n, vec3 v, vec3 l, vec3 albedo, vec3 light, float wrap) {
     float ndl = dot(n, l);
     // A little wrap-around softens the terminator, as on a matte ceramic.
     float diffuse = max((ndl + wrap) / (1.0 + wrap), 0.0);
-    float shininess = exp2(2.0 + uSmoothness * 9.0);
+#if MATTE
+    return albedo * diffuse * light;
+#else
     vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), shininess) * mix(0.03, 0.9, uSmoothness) * step(0.0, ndl);
-    spec *= (shininess + 8.0) / 48.0;
+    float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), uSpecular.x) * uSpecular.y : 0.0;
     return (albedo * diffuse + vec3(spec)) * light;
+#endif
 }
 
 void main() {
     vec3 albedo = uColor.rgb;
-    float glow = 1.0 + uFlicker * (0.18 * sin(uTime * 11.0 + uSeed) + 0.12 * sin(uTime * 23.0 + uSeed * 1.7));
     vec3 color;
     if (uUnlit > 0.5) {
-        color = albedo + uEmission * glow;
+        color = albedo + uEmission;
     } else {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
@@ -96,27 +92,33 @@ void main() {
         // Sky from above, a warmer bounce from below.
         vec3 ambient = uAmbient * mix(vec3(0.85, 0.78, 0.72), vec3(1.05, 1.03, 1.0), n.y * 0.5 + 0.5);
         color = albedo * ambient;
-        color += Reflected(n, v, -uSunDirection, albedo, uSunColor, 0.25) * SunLight(dot(n, -uSunDirection));
-        for (int i = 0; i < uPointCount; ++i) {
+        color += Reflected(n, v, -uSunDirection, albedo, uSunColor, 0.25) * SunLight();
+#if POINT_LIGHTS > 0
+        for (int i = 0; i < POINT_LIGHTS; ++i) {
             vec3 toLight = uPointPositionRange[i].xyz - vWorldPosition;
-            float d = length(toLight);
-            float r = d / uPointPositionRange[i].w;
-            float window = clamp(1.0 - r * r * r * r, 0.0, 1.0);
-            float falloff = window * window / (1.0 + d * d);
-            color += Reflected(n, v, toLight / max(d, 1e-4), albedo, uPointColor[i] * falloff, 0.1);
+            float d2 = dot(toLight, toLight);
+            float r2 = d2 / (uPointPositionRange[i].w * uPointPositionRange[i].w);
+            float window = clamp(1.0 - r2 * r2, 0.0, 1.0);
+            float falloff = window * window / (1.0 + d2);
+            color += Reflected(n, v, toLight * inversesqrt(max(d2, 1e-8)), albedo, uPointColor[i] * falloff, 0.1);
         }
+#endif
+#if !MATTE
         // Glossy surfaces mirror a soft room: bright above, the warm table below, strongest
         // at grazing angles.
         vec3 r = reflect(-v, n);
         vec3 room = mix(uAmbient * vec3(0.75, 0.62, 0.5), uAmbient * 1.6, smoothstep(-0.25, 0.35, r.y));
-        float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
-        color += room * fresnel * uSmoothness * uSmoothness;
-        color += uEmission * glow;
+        float f = 1.0 - max(dot(n, v), 0.0);
+        float f2 = f * f;
+        float fresnel = 0.04 + 0.96 * f2 * f2 * f;
+        color += room * fresnel * uGloss;
+#endif
+        color += uEmission;
     }
-    if (uFog.z > 0.5) {
-        float f = clamp((length(uCameraPosition - vWorldPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-        color = mix(color, uFogColor, f);
-    }
+#if FOG
+    float fog = clamp((length(uCameraPosition - vWorldPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    color = mix(color, uFogColor, fog);
+#endif
     fragColor = vec4(color, uColor.a);
 }
 )";
@@ -192,18 +194,21 @@ void main() {
 )";
 
 const char* const FINAL_VERTEX = R"(
-out vec2 vUv;
 void main() {
     // One triangle that covers the screen.
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vUv = p;
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
+// Compiled with SAMPLES defined: above 0, the scene is a multisample texture whose samples
+// are averaged here, which spares a resolve pass of its own; 0, a plain texture.
 const char* const FINAL_FRAGMENT = R"(
-in vec2 vUv;
+#if SAMPLES > 0
+uniform highp sampler2DMS uScene;
+#else
 uniform sampler2D uScene;
+#endif
 uniform float uExposure;
 out vec4 fragColor;
 vec3 ToneCurve(vec3 x) {
@@ -211,10 +216,17 @@ vec3 ToneCurve(vec3 x) {
     return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
 }
 void main() {
-    vec3 linear = texture(uScene, vUv).rgb * uExposure;
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+#if SAMPLES > 0
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < SAMPLES; ++i) sum += texelFetch(uScene, texel, i).rgb;
+    vec3 linear = sum * (uExposure / float(SAMPLES));
+#else
+    vec3 linear = texelFetch(uScene, texel, 0).rgb * uExposure;
+#endif
     vec3 display = pow(ToneCurve(linear), vec3(1.0 / 2.2));
     // Dither away banding in the soft gradients of walls and shadows.
-    float noise = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
     fragColor = vec4(display + (noise - 0.5) / 255.0, 1.0);
 }
 )";
