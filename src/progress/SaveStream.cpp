@@ -309,7 +309,7 @@ struct Object {
 // Class metadata that a ClassWithId record may reuse.
 struct Metadata {
     std::int32_t id = 0;
-    const ClassSpec* spec = nullptr;
+    const ClassSpec* cls = nullptr;
     std::array<std::uint8_t, MAX_MEMBERS> slotOf{};  // stream position -> declaration slot
 };
 
@@ -352,7 +352,7 @@ private:
     bool Header();
     bool Library();
     bool ClassRecord(std::uint8_t kind, int depth, int& index);
-    bool MemberTypes(const ClassSpec& spec, const Metadata& meta);
+    bool MemberTypes(const ClassSpec& cls, const Metadata& meta);
     bool Values(Object& object, const Metadata& meta, int depth);
     bool ObjectMember(ObjectValue& value, const MemberSpec& member, int depth);
     bool Array(int& index);
@@ -487,16 +487,16 @@ bool Reader::NewObject(std::int32_t id, Kind kind, int& index) {
     return true;
 }
 
-bool Reader::MemberTypes(const ClassSpec& spec, const Metadata& meta) {
+bool Reader::MemberTypes(const ClassSpec& cls, const Metadata& meta) {
     std::uint8_t types[MAX_MEMBERS];
-    for (int i = 0; i < spec.count; ++i) {
+    for (int i = 0; i < cls.count; ++i) {
         if (!U8(types[i])) return false;
         if (types[i] > PRIMITIVE_ARRAY) return Fail("a member type code is invalid");
     }
-    for (int i = 0; i < spec.count; ++i) {
-        const MemberSpec& member = spec.members[meta.slotOf[i]];
+    for (int i = 0; i < cls.count; ++i) {
+        const MemberSpec& member = cls.members[meta.slotOf[i]];
         auto wrong = [&] {
-            return Fail("member " + std::string(member.name) + " of " + std::string(spec.name) +
+            return Fail("member " + std::string(member.name) + " of " + std::string(cls.name) +
                         " has the wrong type");
         };
         switch (types[i]) {
@@ -547,8 +547,8 @@ bool Reader::ClassRecord(std::uint8_t kind, int depth, int& index) {
         std::string_view name;
         std::int32_t count;
         if (!String(name) || !I32(count)) return false;
-        const ClassSpec* spec = SpecNamed(name);
-        if (!spec) {
+        const ClassSpec* cls = SpecNamed(name);
+        if (!cls) {
             if (id == rootId_) {
                 return Fail("the root object is a '" + std::string(name) + "', not a " +
                             std::string(SaveStream::SAVE_DATA_CLASS));
@@ -556,32 +556,32 @@ bool Reader::ClassRecord(std::uint8_t kind, int depth, int& index) {
             return Fail("the stream holds an object of class '" + std::string(name) +
                         "', which is not part of a save record");
         }
-        if (count != spec->count) {
-            return Fail(std::string(spec->name) + " has " + std::to_string(count) + " members, not " +
-                        std::to_string(spec->count));
+        if (count != cls->count) {
+            return Fail(std::string(cls->name) + " has " + std::to_string(count) + " members, not " +
+                        std::to_string(cls->count));
         }
         if (metadataCount_ == MAX_OBJECTS) return Fail("too many objects for a save record");
         Metadata& m = metadata_[metadataCount_];
         m.id = id;
-        m.spec = spec;
+        m.cls = cls;
         // Members are matched by name, in whatever order the writer put them.
         unsigned seen = 0;
         for (int i = 0; i < count; ++i) {
             std::string_view member;
             if (!String(member)) return false;
             int slot = 0;
-            while (slot < spec->count && spec->members[slot].name != member) ++slot;
-            if (slot == spec->count) {
-                return Fail(std::string(spec->name) + " has no member '" + std::string(member) + "'");
+            while (slot < cls->count && cls->members[slot].name != member) ++slot;
+            if (slot == cls->count) {
+                return Fail(std::string(cls->name) + " has no member '" + std::string(member) + "'");
             }
             if (seen & (1u << slot)) {
-                return Fail("member " + std::string(member) + " of " + std::string(spec->name) + " appears twice");
+                return Fail("member " + std::string(member) + " of " + std::string(cls->name) + " appears twice");
             }
             seen |= 1u << slot;
             m.slotOf[i] = static_cast<std::uint8_t>(slot);
         }
         if (kind == CLASS_WITH_MEMBERS_AND_TYPES || kind == SYSTEM_CLASS_WITH_MEMBERS_AND_TYPES) {
-            if (!MemberTypes(*spec, m)) return false;
+            if (!MemberTypes(*cls, m)) return false;
         }
         if (kind == CLASS_WITH_MEMBERS || kind == CLASS_WITH_MEMBERS_AND_TYPES) {
             std::int32_t library;
@@ -589,21 +589,21 @@ bool Reader::ClassRecord(std::uint8_t kind, int depth, int& index) {
         }
         meta = &metadata_[metadataCount_++];
     }
-    if (meta->spec->kind == Kind::SaveData && id != rootId_) {
+    if (meta->cls->kind == Kind::SaveData && id != rootId_) {
         return Fail("a save record (object " + std::to_string(id) + ") is not the stream's root (object " +
                     std::to_string(rootId_) + ")");
     }
-    if (!NewObject(id, meta->spec->kind, index)) return false;
+    if (!NewObject(id, meta->cls->kind, index)) return false;
     return Values(objects_[index], *meta, depth);
 }
 
 bool Reader::Values(Object& object, const Metadata& meta, int depth) {
-    const ClassSpec& spec = *meta.spec;
-    for (int i = 0; i < spec.count; ++i) {
+    const ClassSpec& cls = *meta.cls;
+    for (int i = 0; i < cls.count; ++i) {
         int slot = meta.slotOf[i];
-        const MemberSpec& member = spec.members[slot];
+        const MemberSpec& member = cls.members[slot];
         bool ok = true;
-        switch (spec.kind) {
+        switch (cls.kind) {
             case Kind::SaveData:
                 if (slot == SKINS) {
                     ok = ObjectMember(object.list, member, depth);

@@ -75,8 +75,8 @@ vec3 Reflected(vec3 n, vec3 v, vec3 l, vec3 albedo, vec3 light, float wrap) {
     return albedo * diffuse * light;
 #else
     vec3 h = normalize(l + v);
-    float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), uSpecular.x) * uSpecular.y : 0.0;
-    return (albedo * diffuse + vec3(spec)) * light;
+    float shine = ndl > 0.0 ? pow(max(dot(n, h), 0.0), uSpecular.x) * uSpecular.y : 0.0;
+    return (albedo * diffuse + vec3(shine)) * light;
 #endif
 }
 
