@@ -69,9 +69,10 @@ protected:
         visit(*object);
         return {glm::ivec2(glm::floor(lo)), glm::ivec2(glm::ceil(hi))};
     }
-    test::Picture Shoot(const std::string& name, const std::string& extra = "", const std::string& env = "") {
+    test::Picture Shoot(const std::string& name, const std::string& extra = "", const std::string& env = "",
+                        int frames = FRAMES) {
         std::string png = folder.path() + name + ".png";
-        std::string args = std::string(STEADY) + " --frames " + std::to_string(FRAMES) + " --userdir '" +
+        std::string args = std::string(STEADY) + " --frames " + std::to_string(frames) + " --userdir '" +
                            folder.path() + name + "' --screenshot '" + png + "' " + extra;
         int code = test::RunCrisp(args, folder.path() + name + ".log", env);
         EXPECT_EQ(code, 0) << ReadAll(folder.path() + name + ".log");
@@ -104,6 +105,19 @@ TEST_F(RenderTest, GlesDrawsTheSamePictureAsDesktopGl) {
     test::Picture gles = Shoot("gles", "", "CRISP_GLES=1");
     ASSERT_EQ(gles.size, SCREEN);
     EXPECT_LT(gl.Difference(gles, gl.Whole()), 0.5);
+}
+
+TEST_F(RenderTest, InPlayTheShadowsRedrawnWhereThingsMovedMatchAWholeNewShadowMap) {
+    // Toast pops, flies and lands while the tapper plays; the frames are ones where a
+    // shadow drawn from stale parts of the map has been seen to differ.
+    for (int frames : {230, 330}) {
+        SCOPED_TRACE(frames);
+        std::string name = "play-" + std::to_string(frames);
+        test::Picture partial = Shoot(name, "--autoplay perfect", "", frames);
+        test::Picture whole = Shoot(name + "-whole", "--autoplay perfect", "CRISP_WHOLE_SHADOWS=1", frames);
+        ASSERT_EQ(partial.size, SCREEN);
+        EXPECT_EQ(partial.Difference(whole, partial.Whole()), 0.0);
+    }
 }
 
 TEST_F(RenderTest, TheCommandLineAnswersAsDocumented) {

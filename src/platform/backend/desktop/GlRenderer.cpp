@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
@@ -83,6 +84,8 @@ bool GlRenderer::Init() {
     samples_ = std::clamp(maxSamples, 0, 4);
     if (const char* asked = std::getenv(ENV_SAMPLES))
         samples_ = std::clamp(std::atoi(asked), 0, maxSamples);
+    const char* whole = std::getenv(ENV_WHOLE_SHADOWS);
+    wholeShadows_ = whole && std::strcmp(whole, "1") == 0;
     // Desktop GL reads the samples in the final pass; GLES 3.0 cannot, and resolves by a blit.
     resolveInFinal_ = !gles_ && samples_ > 0;
     std::string finalDefines = "#define SAMPLES " + std::to_string(resolveInFinal_ ? samples_ : 0) + "\n";
@@ -277,14 +280,21 @@ void GlRenderer::DrawShadows(World& world, const SunSetup& sun) {
             continue;
         glm::mat4 model = r->gameObject().localToWorld();
         if (!OutOfView(*r->mesh, model, sun.lightMatrix))
-            casters_.push_back({r->mesh.get(), model});
+            casters_.push_back({r, r->mesh.get(), model, TexelsCovered(*r->mesh, sun.lightMatrix * model)});
     }
-    // While nothing that casts has moved and the sun's square stands still, last frame's
-    // map still holds; drawing it again would only wait for it.
-    if (shadowsDrawn_ && sun.lightMatrix == drawnLightMatrix_ && casters_ == drawnCasters_)
+    // Only the part of the map under what moved, appeared or went is drawn again: a toast
+    // in flight costs its own shadow, not the table's, and a still scene costs nothing.
+    TexelRect dirty = ChangedTexels(sun.lightMatrix);
+    shadowsDrawn_ = true;
+    drawnLightMatrix_ = sun.lightMatrix;
+    std::swap(casters_, drawnCasters_);
+    if (dirty.Empty())
         return;
+
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(dirty.min.x, dirty.min.y, dirty.max.x - dirty.min.x, dirty.max.y - dirty.min.y);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -293,16 +303,55 @@ void GlRenderer::DrawShadows(World& world, const SunSetup& sun) {
     glPolygonOffset(1.5f, 2.0f);
     shadow_.Use();
     glUniformMatrix4fv(shadow_.Uniform("uLightMatrix"), 1, GL_FALSE, glm::value_ptr(sun.lightMatrix));
-    for (const Caster& c : casters_) {
+    for (const Caster& c : drawnCasters_) {
+        if (!c.texels.Overlaps(dirty))
+            continue;
         GpuMesh& gpu = MeshFor(*c.mesh);
         glUniformMatrix4fv(shadow_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(c.model));
         glBindVertexArray(gpu.vao);
         glDrawElements(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    shadowsDrawn_ = true;
-    drawnLightMatrix_ = sun.lightMatrix;
-    std::swap(casters_, drawnCasters_);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+GlRenderer::TexelRect GlRenderer::TexelsCovered(const Mesh& mesh, const glm::mat4& lightModel) {
+    glm::vec3 a = mesh.boundsMin(), b = mesh.boundsMax();
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (int k = 0; k < 8; ++k) {
+        // The sun's projection is orthographic: w stays 1.
+        glm::vec4 p = lightModel * glm::vec4(k & 1 ? b.x : a.x, k & 2 ? b.y : a.y, k & 4 ? b.z : a.z, 1.0f);
+        lo = glm::min(lo, glm::vec2(p));
+        hi = glm::max(hi, glm::vec2(p));
+    }
+    // A texel of margin for rasterization rules.
+    auto texel = [](float ndc) { return (ndc * 0.5f + 0.5f) * static_cast<float>(SHADOW_MAP_SIZE); };
+    glm::ivec2 min(std::floor(texel(lo.x)) - 1, std::floor(texel(lo.y)) - 1);
+    glm::ivec2 max(std::ceil(texel(hi.x)) + 1, std::ceil(texel(hi.y)) + 1);
+    return {glm::clamp(min, 0, SHADOW_MAP_SIZE), glm::clamp(max, 0, SHADOW_MAP_SIZE)};
+}
+
+GlRenderer::TexelRect GlRenderer::ChangedTexels(const glm::mat4& lightMatrix) {
+    const TexelRect whole{glm::ivec2(0), glm::ivec2(SHADOW_MAP_SIZE)};
+    if (wholeShadows_ || !shadowsDrawn_ || lightMatrix != drawnLightMatrix_)
+        return whole;
+    TexelRect dirty;
+    drawnBy_.clear();
+    for (const Caster& c : drawnCasters_) drawnBy_[c.renderer] = &c;
+    for (const Caster& c : casters_) {
+        auto it = drawnBy_.find(c.renderer);
+        if (it == drawnBy_.end()) {
+            dirty.Add(c.texels);
+            continue;
+        }
+        if (!(*it->second == c)) {
+            dirty.Add(c.texels);
+            dirty.Add(it->second->texels);
+        }
+        drawnBy_.erase(it);
+    }
+    for (const auto& [renderer, gone] : drawnBy_) dirty.Add(gone->texels);
+    return dirty;
 }
 
 void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& sun) {

@@ -22,6 +22,7 @@ namespace crisp {
 
 class Camera;
 class Light;
+class MeshRenderer;
 
 class GlRenderer : public WorldSystem {
 public:
@@ -31,6 +32,8 @@ public:
     // its light at most; it is shaded without them.
     static constexpr float MATTE_BELOW = 0.1f;
     static constexpr const char* ENV_SAMPLES = "CRISP_MSAA";  // samples per pixel instead of 4 (0: none)
+    // "1": the whole shadow map is drawn every frame, the reference for drawing only what changed.
+    static constexpr const char* ENV_WHOLE_SHADOWS = "CRISP_WHOLE_SHADOWS";
 
     explicit GlRenderer(bool gles);
     ~GlRenderer() override;
@@ -48,10 +51,24 @@ private:
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei count = 0;
     };
+    struct TexelRect {  // of the shadow map; max exclusive
+        glm::ivec2 min{0}, max{0};
+        bool Empty() const { return max.x <= min.x || max.y <= min.y; }
+        bool Overlaps(const TexelRect& o) const {
+            return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
+        }
+        void Add(const TexelRect& o) {
+            if (o.Empty())
+                return;
+            *this = Empty() ? o : TexelRect{glm::min(min, o.min), glm::max(max, o.max)};
+        }
+    };
     struct Caster {
+        const MeshRenderer* renderer;  // compared, never followed
         const Mesh* mesh;
         glm::mat4 model;
-        bool operator==(const Caster&) const = default;
+        TexelRect texels;  // what it may cover in the map
+        bool operator==(const Caster& o) const { return renderer == o.renderer && mesh == o.mesh && model == o.model; }
     };
     struct SunSetup {
         bool on = false;
@@ -69,6 +86,8 @@ private:
     void EnsureShadowMap();
     SunSetup SetUpSun(const Light* sun, const Camera& camera);
     void DrawShadows(World& world, const SunSetup& sun);
+    static TexelRect TexelsCovered(const Mesh& mesh, const glm::mat4& lightModel);
+    TexelRect ChangedTexels(const glm::mat4& lightMatrix);  // casters_ against drawnCasters_
     void DrawScene(World& world, const Camera& camera, const SunSetup& sun);
     void DrawParticles(World& world, const Camera& camera, const glm::mat4& viewProjection);
     void DrawWorldText(World& world, const Camera& camera, const glm::mat4& viewProjection);
@@ -95,10 +114,12 @@ private:
     GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneColorBuffer_ = 0, sceneDepth_ = 0;
     GLuint resolveFbo_ = 0, resolveColor_ = 0;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
-    // What the shadow map holds, so that a still scene is not drawn into it again.
+    // What the shadow map holds, so that only what changed is drawn into it again.
+    bool wholeShadows_ = false;
     bool shadowsDrawn_ = false;
     glm::mat4 drawnLightMatrix_{0};
     std::vector<Caster> casters_, drawnCasters_;
+    std::unordered_map<const MeshRenderer*, const Caster*> drawnBy_;
 
     GLuint emptyVao_ = 0;                     // for the full-screen triangle
     GLuint dynamicVao_ = 0, dynamicVbo_ = 0;  // particles and scene text, rebuilt each frame
