@@ -9,7 +9,7 @@
 //     and 24 small boxes turning on the table, casting moving shadows. Each box is lit by
 //     ambient light and the sun, looking its shadow up once with the sampler's 2x2 filter;
 //   - the resolve of that image and one full-screen pass: tone curve and gamma.
-// Nothing else: no engine, no text, no UI, no point lights, no specular. It prints the same
+// Nothing else: no engine, no text, no UI, no point lights, no highlights. It prints the same
 // figures as `crisp --stats`.
 #include <SDL.h>
 #include <epoxy/gl.h>

@@ -468,7 +468,7 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& s
         glUniformMatrix3fv(lit.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
         glUniform4fv(lit.Uniform("uColor"), 1, glm::value_ptr(LinearA(m.color)));
         glUniform3fv(lit.Uniform("uEmission"), 1, glm::value_ptr(Linear(m.emission) * glow));
-        glUniform2f(lit.Uniform("uSpecular"), exponent, strength);
+        glUniform2f(lit.Uniform("uHighlight"), exponent, strength);
         glUniform1f(lit.Uniform("uGloss"), smoothness * smoothness);
         glUniform1f(lit.Uniform("uUnlit"), m.unlit ? 1.0f : 0.0f);
         glUniform1f(lit.Uniform("uShadowOn"), sun.shadows && r.receiveShadows ? 1.0f : 0.0f);

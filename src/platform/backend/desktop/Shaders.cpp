@@ -33,7 +33,7 @@ in vec3 vNormal;
 in vec3 vShadowPosition;   // the sun's projection is orthographic: no divide by w
 uniform vec4 uColor;         // linear
 uniform vec3 uEmission;      // linear, flicker included
-uniform vec2 uSpecular;      // exponent, strength
+uniform vec2 uHighlight;      // exponent, strength
 uniform float uGloss;        // how much of the room the surface mirrors
 uniform float uUnlit;
 uniform vec3 uCameraPosition;
@@ -75,7 +75,7 @@ vec3 Reflected(vec3 n, vec3 v, vec3 l, vec3 albedo, vec3 light, float wrap) {
     return albedo * diffuse * light;
 #else
     vec3 h = normalize(l + v);
-    float shine = ndl > 0.0 ? pow(max(dot(n, h), 0.0), uSpecular.x) * uSpecular.y : 0.0;
+    float shine = ndl > 0.0 ? pow(max(dot(n, h), 0.0), uHighlight.x) * uHighlight.y : 0.0;
     return (albedo * diffuse + vec3(shine)) * light;
 #endif
 }
