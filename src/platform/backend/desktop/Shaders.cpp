@@ -30,10 +30,10 @@ void main() {
 const char* const LIT_FRAGMENT = R"(
 in vec3 vWorldPosition;
 in vec3 vNormal;
-in vec3 vShadowPosition;   // the sun's projection is orthographic: no divide by w
+in vec3 vShadowPosition;     // the sun's projection is orthographic: no divide by w
 uniform vec4 uColor;         // linear
 uniform vec3 uEmission;      // linear, flicker included
-uniform vec2 uHighlight;      // exponent, strength
+uniform vec2 uHighlight;     // exponent, strength
 uniform float uGloss;        // how much of the room the surface mirrors
 uniform float uUnlit;
 uniform vec3 uCameraPosition;
