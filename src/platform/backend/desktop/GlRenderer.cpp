@@ -88,6 +88,11 @@ bool GlRenderer::Init() {
     wholeShadows_ = whole && std::strcmp(whole, "1") == 0;
     // Desktop GL reads the samples in the final pass; GLES 3.0 cannot, and resolves by a blit.
     resolveInFinal_ = !gles_ && samples_ > 0;
+    // A clear still pending when a draw first reads a freshly drawn shadow map is done by
+    // Mesa's software driver on the calling thread, a few milliseconds for a large
+    // multisampled image; cleared before the sun's pass, it is done with the rest of the
+    // work. GLES drivers are mostly tilers, which want the clear at the start of the pass.
+    clearBeforeShadows_ = !gles_;
     std::string finalDefines = "#define SAMPLES " + std::to_string(resolveInFinal_ ? samples_ : 0) + "\n";
 
     bool built = Lit(0, false, false) &&
@@ -354,6 +359,13 @@ GlRenderer::TexelRect GlRenderer::ChangedTexels(const glm::mat4& lightMatrix) {
     return dirty;
 }
 
+void GlRenderer::ClearScene(const Camera& camera) {
+    glm::vec3 clear = Linear(camera.clearColor);
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& sun) {
     glm::vec2 size(targetSize_);
     glm::mat4 view = camera.ViewMatrix();
@@ -363,10 +375,8 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& s
 
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
     glViewport(0, 0, targetSize_.x, targetSize_.y);
-    glm::vec3 clear = Linear(camera.clearColor);
-    glClearColor(clear.r, clear.g, clear.b, 1.0f);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!clearBeforeShadows_)
+        ClearScene(camera);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -625,6 +635,10 @@ void GlRenderer::Render(World& world) {
                 sun = l;
         }
         SunSetup setup = SetUpSun(sun, *camera);
+        if (clearBeforeShadows_) {
+            glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+            ClearScene(*camera);
+        }
         if (setup.shadows)
             DrawShadows(world, setup);
         else

@@ -88,6 +88,7 @@ private:
     void DrawShadows(World& world, const SunSetup& sun);
     static TexelRect TexelsCovered(const Mesh& mesh, const glm::mat4& lightModel);
     TexelRect ChangedTexels(const glm::mat4& lightMatrix);  // casters_ against drawnCasters_
+    void ClearScene(const Camera& camera);                  // the bound scene image, to the camera's colour
     void DrawScene(World& world, const Camera& camera, const SunSetup& sun);
     void DrawParticles(World& world, const Camera& camera, const glm::mat4& viewProjection);
     void DrawWorldText(World& world, const Camera& camera, const glm::mat4& viewProjection);
@@ -110,6 +111,7 @@ private:
     glm::ivec2 targetSize_{0};
     int samples_ = 0;
     bool resolveInFinal_ = false;
+    bool clearBeforeShadows_ = false;
     GLenum colorFormat_ = GL_RGBA16F;
     GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneColorBuffer_ = 0, sceneDepth_ = 0;
     GLuint resolveFbo_ = 0, resolveColor_ = 0;
