@@ -62,8 +62,9 @@ float SunLight() {
     vec2 a = normalize(vec2(1.0 - turn, turn)) * uShadowRadius;
     vec2 b = vec2(-a.y, a.x);
     vec2 c = 0.8 * a + 0.35 * b, d = 0.8 * b - 0.35 * a;
-    float lit = texture(uShadowMap, vec3(p.xy + c, p.z)) + texture(uShadowMap, vec3(p.xy - c, p.z)) +
-                texture(uShadowMap, vec3(p.xy + d, p.z)) + texture(uShadowMap, vec3(p.xy - d, p.z));
+    // The map has one level: naming it spares working out the derivatives for each tap.
+    float lit = textureLod(uShadowMap, vec3(p.xy + c, p.z), 0.0) + textureLod(uShadowMap, vec3(p.xy - c, p.z), 0.0) +
+                textureLod(uShadowMap, vec3(p.xy + d, p.z), 0.0) + textureLod(uShadowMap, vec3(p.xy - d, p.z), 0.0);
     return lit * 0.25;
 }
 
