@@ -11,7 +11,7 @@
 #include "core/Game.h"
 #include "crisp-sim/Session.h"
 #include "platform/scene/World.h"
-#include "progress/DataManager.h"
+#include "progress/state/DataManager.h"
 
 namespace crisp {
 namespace {

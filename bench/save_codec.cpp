@@ -7,8 +7,8 @@
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
-#include "progress/DataManager.h"
-#include "progress/SaveStream.h"
+#include "progress/state/DataManager.h"
+#include "progress/state/SaveStream.h"
 
 namespace crisp {
 namespace {

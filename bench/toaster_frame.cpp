@@ -10,11 +10,11 @@
 #include "content/Scenes.h"
 #include "content/breakfast/Toaster.h"
 #include "core/Game.h"
-#include "platform/backend/PlatformSession.h"
+#include "platform/session/PlatformSession.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/random/Random.h"
 #include "platform/scene/World.h"
-#include "progress/DataManager.h"
+#include "progress/state/DataManager.h"
 #include "support/TestWorld.h"
 
 namespace crisp {

@@ -16,7 +16,7 @@ function(crisp_embed_fonts out)
   set(output ${CMAKE_BINARY_DIR}/generated/EmbeddedFonts.cpp)
   string(REPLACE ";" "|" entries_arg "${entries}")
   add_custom_command(OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -DHEADER=platform/backend/desktop/EmbeddedFonts.h
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -DHEADER=backend/desktop/EmbeddedFonts.h
             -DNAMESPACE=crisp::fonts "-DENTRIES=${entries_arg}" -P ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
     DEPENDS ${depends} ${PROJECT_SOURCE_DIR}/cmake/EmbedFile.cmake
     COMMENT "Embedding the UI font"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "progress/SaveStream.h"
+#include "progress/state/SaveStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using crisp::SaveStream;

@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/desktop/FrameStats.h"
-#include "platform/backend/desktop/GlRenderer.h"
-#include "platform/backend/desktop/Screenshot.h"
+#include "backend/desktop/FrameStats.h"
+#include "backend/desktop/GlRenderer.h"
+#include "backend/desktop/Screenshot.h"
 
 namespace {
 

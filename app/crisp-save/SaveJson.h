@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "progress/SaveData.h"
+#include "progress/state/SaveData.h"
 
 namespace crisp {
 

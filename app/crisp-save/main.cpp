@@ -6,7 +6,7 @@
 
 #include "crisp-save/SaveJson.h"
 #include "platform/files/Files.h"
-#include "progress/SaveStream.h"
+#include "progress/state/SaveStream.h"
 
 namespace {
 

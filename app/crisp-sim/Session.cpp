@@ -10,7 +10,7 @@
 #include "content/Scenes.h"
 #include "core/Game.h"
 #include "crisp-sim/Trace.h"
-#include "platform/backend/PlatformSession.h"
+#include "platform/session/PlatformSession.h"
 #include "platform/files/Files.h"
 #include "platform/input/Input.h"
 #include "platform/input/TapControl.h"
@@ -18,9 +18,9 @@
 #include "platform/scene/World.h"
 #include "platform/services/GameServices.h"
 #include "platform/time/Time.h"
-#include "progress/DataManager.h"
-#include "progress/ToastCollector.h"
-#include "scenes/PersistByName.h"
+#include "progress/state/DataManager.h"
+#include "progress/play/ToastCollector.h"
+#include "scenes/state/PersistByName.h"
 
 namespace crisp::sim {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <type_traits>
 
-#include "progress/ToastCollector.h"
+#include "progress/play/ToastCollector.h"
 
 namespace crisp::sim {
 

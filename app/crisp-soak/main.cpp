@@ -13,7 +13,7 @@
 #include "content/Autoplay.h"
 #include "content/Scenes.h"
 #include "core/Game.h"
-#include "platform/backend/PlatformSession.h"
+#include "platform/session/PlatformSession.h"
 #include "platform/files/Files.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/Prefs.h"
@@ -22,9 +22,9 @@
 #include "platform/services/GameServices.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tweens.h"
-#include "progress/DataManager.h"
-#include "progress/ToastCollector.h"
-#include "scenes/PersistByName.h"
+#include "progress/state/DataManager.h"
+#include "progress/play/ToastCollector.h"
+#include "scenes/state/PersistByName.h"
 
 namespace crisp {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/desktop/DesktopApp.h"
+#include "backend/desktop/DesktopApp.h"
 
 namespace crisp::app {
 

@@ -8,8 +8,8 @@
 #include "content/Autoplay.h"
 #include "content/Scenes.h"
 #include "core/Game.h"
-#include "platform/backend/PlatformSession.h"
-#include "platform/backend/desktop/DesktopApp.h"
+#include "platform/session/PlatformSession.h"
+#include "backend/desktop/DesktopApp.h"
 #include "platform/scene/World.h"
 
 int main(int argc, char** argv) {

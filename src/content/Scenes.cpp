@@ -1,6 +1,6 @@
 #include "content/Scenes.h"
 
-#include "scenes/SceneManagerMorvel.h"
+#include "scenes/state/SceneManagerMorvel.h"
 
 namespace crisp::content {
 

@@ -7,9 +7,9 @@
 #include "platform/scene/World.h"
 #include "platform/services/Haptics.h"
 #include "platform/time/Time.h"
-#include "progress/DataManager.h"
-#include "scenes/SceneManagerMorvel.h"
-#include "services/LeaderboardMorvel.h"
+#include "progress/state/DataManager.h"
+#include "scenes/state/SceneManagerMorvel.h"
+#include "services/state/LeaderboardMorvel.h"
 
 namespace crisp {
 

@@ -9,15 +9,15 @@
 #include "core/ToastSpawner.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
-#include "progress/ToastCollector.h"
-#include "support/GameWorld.h"
+#include "progress/play/ToastCollector.h"
+#include "support/BreakfastWorld.h"
 
 namespace crisp {
 namespace {
 
 using namespace content::breakfast;
 
-class ToasterLayerTest : public test::GameWorld {
+class ToasterLayerTest : public test::BreakfastWorld {
 protected:
     std::vector<ToastCollector*> Toasts() const { return world->FindObjectsOfType<ToastCollector>(); }
     int Named(const std::string& name) const {

@@ -2,11 +2,9 @@
 
 #include <sstream>
 
-#include "content/Scenes.h"
 #include "platform/services/GameServices.h"
-#include "progress/DataManager.h"
-#include "scenes/PersistByName.h"
-#include "scenes/SceneManagerMorvel.h"
+#include "progress/state/DataManager.h"
+#include "scenes/state/PersistByName.h"
 
 namespace crisp::test {
 namespace {
@@ -41,13 +39,6 @@ Game& GameWorld::BuildGame(const std::function<void(Game&)>& configure) {
         if (configure) configure(*game);
     });
     world->OpenScene("game");
-    return *game;
-}
-
-Game& GameWorld::OpenBreakfast() {
-    content::RegisterScenes(*world);
-    world->OpenScene(SceneManagerMorvel::GAMEPLAY);
-    game = world->FindObjectOfType<Game>();
     return *game;
 }
 

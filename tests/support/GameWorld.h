@@ -1,6 +1,6 @@
 #pragma once
-// A world with the gameplay rules in it: a scene holding one Game (or the full
-// "breakfast" scene), and a journal of every event the Game raises, in order.
+// A world with the gameplay rules in it: a scene holding one Game, and a journal of every
+// event the Game raises, in order. BreakfastWorld opens the real gameplay scene instead.
 #include <string>
 #include <vector>
 
@@ -17,8 +17,6 @@ protected:
 
     // Builds a scene holding only a Game, set up by `configure` before it wakes.
     Game& BuildGame(const std::function<void(Game&)>& configure = {});
-    // Opens the real gameplay scene.
-    Game& OpenBreakfast();
     // Records every event of `game` (and the class-wide OnStart) as "Name" or "Name(payload)".
     void Journal(Game& game);
     // Steps until the sweep runs (the start delay or a freeze is over).

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/backend/PlatformSession.h"
+#include "platform/session/PlatformSession.h"
 #include "platform/log/Log.h"
 #include "platform/scene/World.h"
 

@@ -9,7 +9,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
 #include "presentation/RemoveWhenEnded.h"
-#include "progress/ToastCollector.h"
+#include "progress/play/ToastCollector.h"
 
 namespace crisp::content::breakfast {
 namespace {

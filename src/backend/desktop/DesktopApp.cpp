@@ -1,0 +1,137 @@
+#include "backend/desktop/DesktopApp.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+
+#include "backend/desktop/DesktopInput.h"
+#include "backend/desktop/DesktopWindow.h"
+#include "backend/desktop/FrameStats.h"
+#include "backend/desktop/Gamepads.h"
+#include "backend/desktop/GlRenderer.h"
+#include "backend/desktop/Screenshot.h"
+#include "platform/log/Log.h"
+#include "platform/render/Screen.h"
+#include "platform/scene/World.h"
+#include "platform/services/Haptics.h"
+
+namespace crisp {
+
+DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {}
+
+DesktopApp::~DesktopApp() {
+    Haptics::Install(nullptr);
+    input_.reset();
+    pads_.reset();
+    window_.reset();
+    SDL_Quit();
+}
+
+bool DesktopApp::Open(World& world, std::string& error, bool& noDisplay) {
+    // The game has its own pause on focus loss; keep SDL from minimising on its own.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    window_ = std::make_unique<DesktopWindow>();
+    DesktopWindow::Options w;
+    w.size = options_.windowSize;
+    w.fullscreen = options_.fullscreen;
+    w.vsync = options_.vsync;
+    if (!window_->Open(w, error, noDisplay))
+        return false;
+    auto renderer = std::make_unique<GlRenderer>(window_->gles());
+    if (!renderer->Init()) {
+        error = "the renderer could not start on " + window_->glVersion();
+        return false;
+    }
+    renderer_ = renderer.get();
+    renderer_->SetDrawableSize(window_->DrawableSize());
+    world.AddSystem(std::move(renderer));
+    world.System<Screen>().size = glm::vec2(window_->DrawableSize());
+    pads_ = std::make_unique<Gamepads>();
+    Haptics::Install(pads_.get());
+    input_ = std::make_unique<DesktopInput>(*window_, *pads_);
+    return true;
+}
+
+bool DesktopApp::SaveScreenshot(const std::string& path) {
+    glm::ivec2 size;
+    std::vector<std::uint8_t> pixels = renderer_->ReadPixels(size);
+    if (Screenshot::WritePng(path, pixels, size)) {
+        std::printf("crisp: screenshot %s (%dx%d)\n", path.c_str(), size.x, size.y);
+        return true;
+    }
+    Log::Info("The screenshot could not be written to " + path);
+    return false;
+}
+
+int DesktopApp::Run(World& world) {
+    using Clock = FrameStats::Clock;
+    FrameStats stats(options_.processStart);
+    Clock::time_point last = Clock::now();
+    bool away = false;
+    bool deliverPause = false;
+    bool scripted = options_.frames > 0;
+    bool screenshotOk = true;
+    int frame = 0;
+    while (!world.quitRequested()) {
+        DesktopInput::Requests r = input_->Pump(world);
+        if (r.quit) {
+            world.Quit();
+            break;
+        }
+        if (r.toggleFullscreen)
+            window_->ToggleFullscreen();
+        // A scripted run (tests, benchmarks) keeps going whatever the window manager does.
+        if (r.paused && !scripted && *r.paused != away) {
+            away = *r.paused;
+            world.PauseApplication(away);
+            deliverPause = away;
+            last = Clock::now();  // the time away does not count as a frame
+        }
+        if (away && !deliverPause) {
+            if (r.redraw) {
+                renderer_->Render(world);
+                window_->Swap();
+            }
+            SDL_WaitEventTimeout(nullptr, 100);
+            continue;
+        }
+
+        Clock::time_point now = Clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        if (options_.fixedStep > 0)
+            dt = options_.fixedStep;
+        if (deliverPause)
+            dt = 0.0f;  // one still frame tells the components, then time stops
+        deliverPause = false;
+
+        glm::ivec2 drawable = window_->DrawableSize();
+        world.System<Screen>().size = glm::vec2(drawable);
+        renderer_->SetDrawableSize(drawable);
+        world.Step(dt);
+        ++frame;
+
+        if (r.screenshot)
+            SaveScreenshot(Screenshot::NewPathInDataFolder());
+        bool lastFrame = scripted && frame >= options_.frames;
+        if (lastFrame && !options_.screenshotPath.empty())
+            screenshotOk = SaveScreenshot(options_.screenshotPath);
+        window_->Swap();
+        if (frame == 1)
+            glFinish();  // the first frame counts once it is really there
+        stats.FramePresented();
+        if (lastFrame)
+            break;
+    }
+    if (!world.quitRequested())
+        world.Quit();
+    if (options_.stats) {
+        std::printf("crisp: %s on %s, %dx multisampling, vsync %s\n", window_->glVersion().c_str(),
+                    window_->driver().c_str(), renderer_->samples(), window_->vsync() ? "on" : "off");
+        std::printf("%s\n", stats.Line().c_str());
+    }
+    return screenshotOk ? 0 : 1;
+}
+
+}  // namespace crisp

@@ -1,0 +1,682 @@
+#include "backend/desktop/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <string>
+
+#include "backend/desktop/Shaders.h"
+#include "backend/desktop/TextLayout.h"
+#include "platform/log/Log.h"
+#include "platform/object/Object.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/ui/TextMesh.h"
+
+namespace crisp {
+
+namespace {
+glm::vec3 Linear(const glm::vec4& srgb) {
+    return glm::pow(glm::max(glm::vec3(srgb), glm::vec3(0.0f)), glm::vec3(2.2f));
+}
+glm::vec4 LinearA(const glm::vec4& srgb) {
+    return {Linear(srgb), srgb.a};
+}
+
+// Whether a mesh at `model` lies wholly outside the view of `viewProjection`: all eight
+// corners of its bounds beyond one and the same side of the clip volume.
+bool OutOfView(const Mesh& mesh, const glm::mat4& model, const glm::mat4& viewProjection) {
+    glm::mat4 m = viewProjection * model;
+    glm::vec3 a = mesh.boundsMin(), b = mesh.boundsMax();
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < 8; ++k) {
+        glm::vec4 p = m * glm::vec4(k & 1 ? b.x : a.x, k & 2 ? b.y : a.y, k & 4 ? b.z : a.z, 1.0f);
+        outside[0] += p.x < -p.w;
+        outside[1] += p.x > p.w;
+        outside[2] += p.y < -p.w;
+        outside[3] += p.y > p.w;
+        outside[4] += p.z < -p.w;
+        outside[5] += p.z > p.w;
+    }
+    for (int side : outside) {
+        if (side == 8)
+            return true;
+    }
+    return false;
+}
+
+struct DynamicVertex {  // particles: position, corner, colour; scene text: position, uv
+    glm::vec3 position;
+    glm::vec2 corner;
+    glm::vec4 color;
+};
+}  // namespace
+
+GlRenderer::GlRenderer(bool gles) : gles_(gles) {}
+
+GlRenderer::~GlRenderer() {
+    for (auto& [mesh, gpu] : meshes_) {
+        glDeleteVertexArrays(1, &gpu.vao);
+        glDeleteBuffers(1, &gpu.vbo);
+        glDeleteBuffers(1, &gpu.ibo);
+    }
+    GLuint framebuffers[] = {sceneFbo_, resolveFbo_, shadowFbo_};
+    glDeleteFramebuffers(3, framebuffers);
+    GLuint renderbuffers[] = {sceneColorBuffer_, sceneDepth_};
+    glDeleteRenderbuffers(2, renderbuffers);
+    GLuint textures[] = {sceneColor_, resolveColor_, shadowMap_};
+    glDeleteTextures(3, textures);
+    GLuint arrays[] = {emptyVao_, dynamicVao_};
+    glDeleteVertexArrays(2, arrays);
+    glDeleteBuffers(1, &dynamicVbo_);
+}
+
+bool GlRenderer::Init() {
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples_ = std::clamp(maxSamples, 0, 4);
+    if (const char* asked = std::getenv(ENV_SAMPLES))
+        samples_ = std::clamp(std::atoi(asked), 0, maxSamples);
+    const char* whole = std::getenv(ENV_WHOLE_SHADOWS);
+    wholeShadows_ = whole && std::strcmp(whole, "1") == 0;
+    // Desktop GL reads the samples in the final pass; GLES 3.0 cannot, and resolves by a blit.
+    resolveInFinal_ = !gles_ && samples_ > 0;
+    // A clear still pending when a draw first reads a freshly drawn shadow map is done by
+    // Mesa's software driver on the calling thread, a few milliseconds for a large
+    // multisampled image; cleared before the sun's pass, it is done with the rest of the
+    // work. GLES drivers are mostly tilers, which want the clear at the start of the pass.
+    clearBeforeShadows_ = !gles_;
+    std::string finalDefines = "#define SAMPLES " + std::to_string(resolveInFinal_ ? samples_ : 0) + "\n";
+
+    bool built = Lit(0, false, false) &&
+                 shadow_.Build("shadow", shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT, gles_) &&
+                 particle_.Build("particle", shaders::PARTICLE_VERTEX, shaders::PARTICLE_FRAGMENT, gles_) &&
+                 worldText_.Build("scene text", shaders::WORLD_TEXT_VERTEX, shaders::WORLD_TEXT_FRAGMENT, gles_) &&
+                 final_.Build("final", shaders::FINAL_VERTEX, (finalDefines + shaders::FINAL_FRAGMENT).c_str(), gles_);
+    if (!built)
+        return false;
+    if (!atlas_.Init())
+        return false;
+    ui_ = std::make_unique<UiRenderer>(atlas_, gles_);
+    if (!ui_->Init())
+        return false;
+
+    // Half floats keep the scene's light above 1 for the tone curve (and later glow passes).
+    if (gles_ && !epoxy_has_gl_extension("GL_EXT_color_buffer_float"))
+        colorFormat_ = GL_RGBA8;
+
+    glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &dynamicVao_);
+    glGenBuffers(1, &dynamicVbo_);
+    glBindVertexArray(dynamicVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
+                          reinterpret_cast<void*>(offsetof(DynamicVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
+                          reinterpret_cast<void*>(offsetof(DynamicVertex, corner)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
+                          reinterpret_cast<void*>(offsetof(DynamicVertex, color)));
+    glBindVertexArray(0);
+    ready_ = true;
+    return true;
+}
+
+GlProgram* GlRenderer::Lit(int pointLights, bool fog, bool matte) {
+    int key = pointLights * 4 + (fog ? 2 : 0) + (matte ? 1 : 0);
+    auto it = lit_.find(key);
+    if (it == lit_.end()) {
+        std::string defines = "#define POINT_LIGHTS " + std::to_string(pointLights) + "\n#define FOG " +
+                              (fog ? "1" : "0") + "\n#define MATTE " + (matte ? "1" : "0") + "\n";
+        auto program = std::make_unique<GlProgram>();
+        if (!program->Build("lit", shaders::LIT_VERTEX, (defines + shaders::LIT_FRAGMENT).c_str(), gles_))
+            program.reset();
+        it = lit_.emplace(key, std::move(program)).first;
+    }
+    return it->second.get();
+}
+
+GlRenderer::GpuMesh& GlRenderer::MeshFor(const Mesh& mesh) {
+    auto it = meshes_.find(&mesh);
+    if (it != meshes_.end())
+        return it->second;
+    keptMeshes_.push_back(Mesh::Of(mesh.shape()));
+    GpuMesh gpu;
+    glGenVertexArrays(1, &gpu.vao);
+    glGenBuffers(1, &gpu.vbo);
+    glGenBuffers(1, &gpu.ibo);
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices().size() * sizeof(Mesh::Vertex)),
+                 mesh.vertices().data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(std::uint32_t)),
+                 mesh.indices().data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Mesh::Vertex),
+                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Mesh::Vertex),
+                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Mesh::Vertex),
+                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, uv)));
+    glBindVertexArray(0);
+    gpu.count = static_cast<GLsizei>(mesh.indices().size());
+    return meshes_.emplace(&mesh, gpu).first->second;
+}
+
+void GlRenderer::EnsureTargets(const glm::ivec2& size) {
+    if (size == targetSize_ && sceneFbo_)
+        return;
+    targetSize_ = size;
+    if (!sceneFbo_) {
+        glGenFramebuffers(1, &sceneFbo_);
+        glGenRenderbuffers(1, &sceneDepth_);
+        glGenTextures(1, &sceneColor_);
+        if (samples_ > 0 && !resolveInFinal_) {
+            glGenRenderbuffers(1, &sceneColorBuffer_);
+            glGenFramebuffers(1, &resolveFbo_);
+            glGenTextures(1, &resolveColor_);
+        }
+    }
+    auto allocate = [&](GLuint texture) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        bool half = colorFormat_ == GL_RGBA16F;
+        glTexImage2D(GL_TEXTURE_2D, 0, colorFormat_, size.x, size.y, 0, GL_RGBA,
+                     half ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
+        // The final pass reads whole texels.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    };
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    if (resolveInFinal_) {
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, sceneColor_);
+        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples_, colorFormat_, size.x, size.y, GL_TRUE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, sceneColor_, 0);
+    } else if (samples_ > 0) {
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColorBuffer_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, colorFormat_, size.x, size.y);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColorBuffer_);
+        allocate(resolveColor_);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor_, 0);
+    } else {
+        allocate(sceneColor_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Info("The scene image could not be made; drawing straight to the screen instead");
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::EnsureShadowMap() {
+    if (shadowFbo_)
+        return;
+    glGenTextures(1, &shadowMap_);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+GlRenderer::SunSetup GlRenderer::SetUpSun(const Light* sun, const Camera& camera) {
+    SunSetup s;
+    if (!sun)
+        return s;
+    s.on = true;
+    s.direction = glm::normalize(sun->gameObject().forward());
+    s.color = Linear(sun->color) * sun->intensity;
+    s.shadows = sun->shadows;
+    if (!s.shadows)
+        return s;
+    // A fixed-size square that follows the camera, moved in whole texels so that shadow
+    // edges stand still while the camera moves or shakes.
+    float radius = 0.5f * std::max(sun->shadowDistance, 0.5f);
+    const Object& eye = camera.gameObject();
+    glm::vec3 centre = eye.position() + glm::normalize(eye.forward()) * radius;
+    glm::vec3 up = std::abs(s.direction.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 turn = glm::lookAt(glm::vec3(0.0f), s.direction, up);
+    glm::vec3 c = glm::vec3(turn * glm::vec4(centre, 1.0f));
+    float texel = 2.0f * radius / SHADOW_MAP_SIZE;
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    float reach = radius + 20.0f;  // casters between the sun and the square still cast
+    glm::mat4 projection =
+        glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -(c.z + reach), -(c.z - radius));
+    s.lightMatrix = projection * turn;
+    s.normalOffset = texel * 1.5f;
+    s.radius = std::max(sun->shadowSoftness, 0.0f) / SHADOW_MAP_SIZE;
+    return s;
+}
+
+void GlRenderer::DrawShadows(World& world, const SunSetup& sun) {
+    EnsureShadowMap();
+    casters_.clear();
+    for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+        if (!r->enabled() || !r->mesh || !r->castShadows || r->material.color.a < 1.0f)
+            continue;
+        glm::mat4 model = r->gameObject().localToWorld();
+        if (!OutOfView(*r->mesh, model, sun.lightMatrix))
+            casters_.push_back({r, r->mesh.get(), model, TexelsCovered(*r->mesh, sun.lightMatrix * model)});
+    }
+    // Only the part of the map under what moved, appeared or went is drawn again: a toast
+    // in flight costs its own shadow, not the table's, and a still scene costs nothing.
+    TexelRect dirty = ChangedTexels(sun.lightMatrix);
+    shadowsDrawn_ = true;
+    drawnLightMatrix_ = sun.lightMatrix;
+    std::swap(casters_, drawnCasters_);
+    if (dirty.Empty())
+        return;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(dirty.min.x, dirty.min.y, dirty.max.x - dirty.min.x, dirty.max.y - dirty.min.y);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);  // thin shapes cast from both sides
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    shadow_.Use();
+    glUniformMatrix4fv(shadow_.Uniform("uLightMatrix"), 1, GL_FALSE, glm::value_ptr(sun.lightMatrix));
+    for (const Caster& c : drawnCasters_) {
+        if (!c.texels.Overlaps(dirty))
+            continue;
+        GpuMesh& gpu = MeshFor(*c.mesh);
+        glUniformMatrix4fv(shadow_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(c.model));
+        glBindVertexArray(gpu.vao);
+        glDrawElements(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+GlRenderer::TexelRect GlRenderer::TexelsCovered(const Mesh& mesh, const glm::mat4& lightModel) {
+    glm::vec3 a = mesh.boundsMin(), b = mesh.boundsMax();
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (int k = 0; k < 8; ++k) {
+        // The sun's projection is orthographic: w stays 1.
+        glm::vec4 p = lightModel * glm::vec4(k & 1 ? b.x : a.x, k & 2 ? b.y : a.y, k & 4 ? b.z : a.z, 1.0f);
+        lo = glm::min(lo, glm::vec2(p));
+        hi = glm::max(hi, glm::vec2(p));
+    }
+    // A texel of margin for rasterization rules.
+    auto texel = [](float ndc) { return (ndc * 0.5f + 0.5f) * static_cast<float>(SHADOW_MAP_SIZE); };
+    glm::ivec2 min(std::floor(texel(lo.x)) - 1, std::floor(texel(lo.y)) - 1);
+    glm::ivec2 max(std::ceil(texel(hi.x)) + 1, std::ceil(texel(hi.y)) + 1);
+    return {glm::clamp(min, 0, SHADOW_MAP_SIZE), glm::clamp(max, 0, SHADOW_MAP_SIZE)};
+}
+
+GlRenderer::TexelRect GlRenderer::ChangedTexels(const glm::mat4& lightMatrix) {
+    const TexelRect whole{glm::ivec2(0), glm::ivec2(SHADOW_MAP_SIZE)};
+    if (wholeShadows_ || !shadowsDrawn_ || lightMatrix != drawnLightMatrix_)
+        return whole;
+    TexelRect dirty;
+    drawnBy_.clear();
+    for (const Caster& c : drawnCasters_) drawnBy_[c.renderer] = &c;
+    for (const Caster& c : casters_) {
+        auto it = drawnBy_.find(c.renderer);
+        if (it == drawnBy_.end()) {
+            dirty.Add(c.texels);
+            continue;
+        }
+        if (!(*it->second == c)) {
+            dirty.Add(c.texels);
+            dirty.Add(it->second->texels);
+        }
+        drawnBy_.erase(it);
+    }
+    for (const auto& [renderer, gone] : drawnBy_) dirty.Add(gone->texels);
+    return dirty;
+}
+
+void GlRenderer::ClearScene(const Camera& camera) {
+    glm::vec3 clear = Linear(camera.clearColor);
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& sun) {
+    glm::vec2 size(targetSize_);
+    glm::mat4 view = camera.ViewMatrix();
+    glm::mat4 viewProjection = camera.ProjectionMatrix(size.x / size.y) * view;
+    glm::vec3 eye = camera.gameObject().position();
+    RenderSettings& settings = RenderSettings::Of(world);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glViewport(0, 0, targetSize_.x, targetSize_.y);
+    if (!clearBeforeShadows_)
+        ClearScene(camera);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+
+    // The point lights nearest the camera.
+    std::vector<const Light*> points;
+    for (const Light* l : world.FindObjectsOfType<Light>()) {
+        if (l->enabled() && l->kind == Light::Kind::Point && l->intensity > 0 && l->range > 0)
+            points.push_back(l);
+    }
+    std::sort(points.begin(), points.end(), [&](const Light* a, const Light* b) {
+        return glm::distance(a->gameObject().position(), eye) < glm::distance(b->gameObject().position(), eye);
+    });
+    int count = std::min(static_cast<int>(points.size()), MAX_POINT_LIGHTS);
+    glm::vec4 positionRange[MAX_POINT_LIGHTS];
+    glm::vec3 colors[MAX_POINT_LIGHTS];
+    for (int i = 0; i < count; ++i) {
+        positionRange[i] = glm::vec4(points[i]->gameObject().position(), points[i]->range);
+        colors[i] = Linear(points[i]->color) * points[i]->intensity;
+    }
+    glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    glm::mat4 shadowMatrix = bias * sun.lightMatrix;
+    glm::vec3 sunColor = sun.on ? sun.color : glm::vec3(0.0f);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+
+    // Each variant takes the frame's light and camera when a draw first uses it.
+    GlProgram* current = nullptr;
+    bool prepared[2] = {false, false};
+    auto use = [&](bool matte) -> GlProgram* {
+        GlProgram* lit = Lit(count, settings.fog, matte);
+        if (!lit || lit == current)
+            return lit;
+        current = lit;
+        lit->Use();
+        if (prepared[matte])
+            return lit;
+        prepared[matte] = true;
+        if (count > 0) {
+            glUniform4fv(lit->Uniform("uPointPositionRange"), count, glm::value_ptr(positionRange[0]));
+            glUniform3fv(lit->Uniform("uPointColor"), count, glm::value_ptr(colors[0]));
+        }
+        glUniformMatrix4fv(lit->Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniformMatrix4fv(lit->Uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+        glUniform1f(lit->Uniform("uNormalOffset"), sun.normalOffset);
+        glUniform3fv(lit->Uniform("uCameraPosition"), 1, glm::value_ptr(eye));
+        glUniform3fv(lit->Uniform("uAmbient"), 1, glm::value_ptr(Linear(settings.ambientColor)));
+        glUniform3fv(lit->Uniform("uSunDirection"), 1, glm::value_ptr(sun.direction));
+        glUniform3fv(lit->Uniform("uSunColor"), 1, glm::value_ptr(sunColor));
+        glUniform1f(lit->Uniform("uShadowRadius"), sun.radius);
+        if (settings.fog) {
+            glUniform4f(lit->Uniform("uFog"), settings.fogStart, settings.fogEnd, 0.0f, 0.0f);
+            glUniform3fv(lit->Uniform("uFogColor"), 1, glm::value_ptr(Linear(settings.fogColor)));
+        }
+        glUniform1i(lit->Uniform("uShadowMap"), 1);
+        return lit;
+    };
+
+    struct Draw {
+        MeshRenderer* renderer;
+        glm::mat4 model;
+        float distance;
+    };
+    std::vector<Draw> opaque, blended;
+    for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+        if (!r->enabled() || !r->mesh)
+            continue;
+        glm::mat4 model = r->gameObject().localToWorld();
+        if (OutOfView(*r->mesh, model, viewProjection))
+            continue;
+        float d = glm::distance(glm::vec3(model[3]), eye);
+        (r->EffectiveMaterial().color.a < 1.0f ? blended : opaque).push_back({r, model, d});
+    }
+    // Near to far, so that the depth test spares the shading of what is hidden; blended
+    // surfaces far to near, so that each covers what is behind it.
+    std::sort(opaque.begin(), opaque.end(), [](const Draw& a, const Draw& b) { return a.distance < b.distance; });
+    std::sort(blended.begin(), blended.end(), [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
+
+    auto draw = [&](const Draw& d) {
+        MeshRenderer& r = *d.renderer;
+        Material m = r.EffectiveMaterial();
+        const glm::mat4& model = d.model;
+        glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+        // The view mirrors z, so faces seen from outside wind clockwise; a mirrored object flips that again.
+        glFrontFace(glm::determinant(glm::mat3(model)) < 0 ? GL_CCW : GL_CW);
+        float smoothness = std::clamp(m.smoothness, 0.0f, 1.0f);
+        GlProgram* found = use(smoothness < MATTE_BELOW && !m.unlit);
+        if (!found)
+            return;
+        GlProgram& lit = *found;
+        float exponent = std::exp2(2.0f + smoothness * 9.0f);
+        // Energy roughly kept as the highlight narrows.
+        float strength = (0.03f + 0.87f * smoothness) * (exponent + 8.0f) / 48.0f;
+        float seed = r.overrides().GetFloat("_TimingSeed").value_or(0.0f);
+        float glow = 1.0f + m.emissionFlicker * (0.18f * std::sin(time_ * 11.0f + seed) +
+                                                 0.12f * std::sin(time_ * 23.0f + seed * 1.7f));
+        glUniformMatrix4fv(lit.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+        glUniformMatrix3fv(lit.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glUniform4fv(lit.Uniform("uColor"), 1, glm::value_ptr(LinearA(m.color)));
+        glUniform3fv(lit.Uniform("uEmission"), 1, glm::value_ptr(Linear(m.emission) * glow));
+        glUniform2f(lit.Uniform("uHighlight"), exponent, strength);
+        glUniform1f(lit.Uniform("uGloss"), smoothness * smoothness);
+        glUniform1f(lit.Uniform("uUnlit"), m.unlit ? 1.0f : 0.0f);
+        glUniform1f(lit.Uniform("uShadowOn"), sun.shadows && r.receiveShadows ? 1.0f : 0.0f);
+        GpuMesh& gpu = MeshFor(*r.mesh);
+        glBindVertexArray(gpu.vao);
+        glDrawElements(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr);
+    };
+    for (const Draw& d : opaque) draw(d);
+    if (!blended.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const Draw& d : blended) draw(d);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glFrontFace(GL_CCW);
+    DrawWorldText(world, camera, viewProjection);
+    DrawParticles(world, camera, viewProjection);
+}
+
+void GlRenderer::DrawParticles(World& world, const Camera& camera, const glm::mat4& viewProjection) {
+    std::vector<ParticleEffect::Particle> particles;
+    std::vector<DynamicVertex> vertices;
+    glm::vec3 right = camera.gameObject().right(), up = camera.gameObject().up();
+    const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+    bool any = false;
+    for (bool additive : {false, true}) {
+        vertices.clear();
+        for (ParticleEffect* fx : world.FindObjectsOfType<ParticleEffect>()) {
+            if (!fx->enabled() || fx->additive != additive)
+                continue;
+            particles.clear();
+            fx->Collect(particles);
+            for (const auto& p : particles) {
+                glm::vec4 color = LinearA(p.color);
+                for (const glm::vec2& c : corners) {
+                    vertices.push_back({p.position + (right * c.x + up * c.y) * (0.5f * p.size), c, color});
+                }
+            }
+        }
+        if (vertices.empty())
+            continue;
+        if (!any) {
+            particle_.Use();
+            glUniformMatrix4fv(particle_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            any = true;
+        }
+        glUniform1f(particle_.Uniform("uAdditive"), additive ? 1.0f : 0.0f);
+        if (additive)
+            glBlendFunc(GL_ONE, GL_ONE);
+        else
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(dynamicVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(DynamicVertex)), vertices.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    }
+    if (any) {
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+}
+
+void GlRenderer::DrawWorldText(World& world, const Camera& camera, const glm::mat4& viewProjection) {
+    std::vector<TextMesh*> texts;
+    for (TextMesh* t : world.FindObjectsOfType<TextMesh>()) {
+        if (t->enabled() && !t->text.empty() && t->color.a > 0)
+            texts.push_back(t);
+    }
+    if (texts.empty())
+        return;
+    worldText_.Use();
+    glUniformMatrix4fv(worldText_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform1i(worldText_.Uniform("uAtlas"), 0);
+    atlas_.Bind(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(dynamicVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
+    std::vector<DynamicVertex> vertices;
+    for (TextMesh* t : texts) {
+        const Object& o = t->gameObject();
+        glm::mat4 model = o.localToWorld();
+        if (t->faceCamera) {
+            glm::vec3 s = o.lossyScale();
+            const Object& cam = camera.gameObject();
+            model = glm::mat4(glm::vec4(cam.right() * s.x, 0), glm::vec4(cam.up() * s.y, 0),
+                              glm::vec4(cam.forward() * s.z, 0), glm::vec4(o.position(), 1));
+        }
+        std::vector<TextLayout::Quad> quads =
+            TextLayout::Build(atlas_, t->text, t->weight, 1.0f, 0.0f, t->anchor, glm::vec2(0.0f));
+        vertices.clear();
+        for (const TextLayout::Quad& q : quads) {
+            // Layout runs y down in em; the scene's text plane has y up.
+            glm::vec2 corner[4] = {{q.min.x, q.min.y}, {q.max.x, q.min.y}, {q.max.x, q.max.y}, {q.min.x, q.max.y}};
+            glm::vec2 uv[4] = {{q.uv.x, q.uv.y}, {q.uv.z, q.uv.y}, {q.uv.z, q.uv.w}, {q.uv.x, q.uv.w}};
+            for (int k : {0, 1, 2, 0, 2, 3}) {
+                glm::vec4 p = model * glm::vec4(corner[k].x * t->size, -corner[k].y * t->size, 0.0f, 1.0f);
+                vertices.push_back({glm::vec3(p), uv[k], glm::vec4(0)});
+            }
+        }
+        if (vertices.empty())
+            continue;
+        float outline = t->outlineColor.a > 0
+                            ? std::min(t->outlineWidth * FontAtlas::BAKE_EM * FontAtlas::FIELD_PER_PIXEL, 0.45f)
+                            : 0.0f;
+        glUniform4fv(worldText_.Uniform("uColor"), 1, glm::value_ptr(LinearA(t->color)));
+        glUniform4fv(worldText_.Uniform("uOutlineColor"), 1, glm::value_ptr(LinearA(t->outlineColor)));
+        glUniform1f(worldText_.Uniform("uOutline"), outline);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(DynamicVertex)), vertices.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::DrawFinal() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawable_.x, drawable_.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    final_.Use();
+    glActiveTexture(GL_TEXTURE0);
+    if (resolveInFinal_)
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, sceneColor_);
+    else
+        glBindTexture(GL_TEXTURE_2D, resolveColor_ ? resolveColor_ : sceneColor_);
+    glUniform1i(final_.Uniform("uScene"), 0);
+    glUniform1f(final_.Uniform("uExposure"), 1.0f);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::Render(World& world) {
+    if (!ready_ || drawable_.x <= 0 || drawable_.y <= 0)
+        return;
+    time_ = static_cast<float>(world.time().time);
+    Camera* camera = Camera::Main(world);
+    if (camera) {
+        EnsureTargets(drawable_);
+        const Light* sun = nullptr;
+        for (const Light* l : world.FindObjectsOfType<Light>()) {
+            if (l->enabled() && l->kind == Light::Kind::Sun && (!sun || l->intensity > sun->intensity))
+                sun = l;
+        }
+        SunSetup setup = SetUpSun(sun, *camera);
+        if (clearBeforeShadows_) {
+            glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+            ClearScene(*camera);
+        }
+        if (setup.shadows)
+            DrawShadows(world, setup);
+        else
+            EnsureShadowMap();  // the lit shader samples it either way
+        DrawScene(world, *camera, setup);
+        if (resolveFbo_) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+            glBlitFramebuffer(0, 0, targetSize_.x, targetSize_.y, 0, 0, targetSize_.x, targetSize_.y,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        DrawFinal();
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, drawable_.x, drawable_.y);
+        glClearColor(0.08f, 0.07f, 0.06f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    ui_->Draw(world, drawable_);
+}
+
+std::vector<std::uint8_t> GlRenderer::ReadPixels(glm::ivec2& size) const {
+    size = drawable_;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size.x) * size.y * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL reads from the bottom row up.
+    std::size_t row = static_cast<std::size_t>(size.x) * 4;
+    std::vector<std::uint8_t> line(row);
+    for (int y = 0; y < size.y / 2; ++y) {
+        std::uint8_t* a = &pixels[static_cast<std::size_t>(y) * row];
+        std::uint8_t* b = &pixels[static_cast<std::size_t>(size.y - 1 - y) * row];
+        std::copy(a, a + row, line.begin());
+        std::copy(b, b + row, a);
+        std::copy(line.begin(), line.end(), b);
+    }
+    return pixels;
+}
+
+}  // namespace crisp

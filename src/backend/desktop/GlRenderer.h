@@ -1,0 +1,131 @@
+#pragma once
+// Draws a world with GL 3.3 core or GLES 3.0 in its render phase: the camera that draws,
+// the sun's shadow map, lit meshes, particles and scene text into a multisampled HDR
+// image, that image onto the screen through the final pass, then the canvases on top.
+// The picture stays in the back buffer until the loop swaps it, so it can be read back.
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "backend/desktop/FontAtlas.h"
+#include "backend/desktop/GlProgram.h"
+#include "backend/desktop/UiRenderer.h"
+#include "platform/render/Mesh.h"
+#include "platform/scene/World.h"
+
+namespace crisp {
+
+class Camera;
+class Light;
+class MeshRenderer;
+
+class GlRenderer : public WorldSystem {
+public:
+    static constexpr int SHADOW_MAP_SIZE = 1024;  // texels
+    static constexpr int MAX_POINT_LIGHTS = 8;
+    // Below this smoothness a surface's highlight and mirrored room are a few percent of
+    // its light at most; it is shaded without them.
+    static constexpr float MATTE_BELOW = 0.1f;
+    static constexpr const char* ENV_SAMPLES = "CRISP_MSAA";  // samples per pixel instead of 4 (0: none)
+    // "1": the whole shadow map is drawn every frame, the reference for drawing only what changed.
+    static constexpr const char* ENV_WHOLE_SHADOWS = "CRISP_WHOLE_SHADOWS";
+
+    explicit GlRenderer(bool gles);
+    ~GlRenderer() override;
+
+    bool Init();  // false (logged) when the GL context cannot run the renderer
+    void SetDrawableSize(const glm::ivec2& pixels) { drawable_ = pixels; }
+    void Render(World& world) override;
+
+    // The last picture, RGBA rows from the top, before it is swapped away.
+    std::vector<std::uint8_t> ReadPixels(glm::ivec2& size) const;
+    int samples() const { return samples_; }
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0;
+    };
+    struct TexelRect {  // of the shadow map; max exclusive
+        glm::ivec2 min{0}, max{0};
+        bool Empty() const { return max.x <= min.x || max.y <= min.y; }
+        bool Overlaps(const TexelRect& o) const {
+            return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
+        }
+        void Add(const TexelRect& o) {
+            if (o.Empty())
+                return;
+            *this = Empty() ? o : TexelRect{glm::min(min, o.min), glm::max(max, o.max)};
+        }
+    };
+    struct Caster {
+        const MeshRenderer* renderer;  // compared, never followed
+        const Mesh* mesh;
+        glm::mat4 model;
+        TexelRect texels;  // what it may cover in the map
+        bool operator==(const Caster& o) const { return renderer == o.renderer && mesh == o.mesh && model == o.model; }
+    };
+    struct SunSetup {
+        bool on = false;
+        glm::vec3 direction{0, -1, 0};
+        glm::vec3 color{0};
+        bool shadows = false;
+        glm::mat4 lightMatrix{1};
+        float normalOffset = 0;
+        float radius = 0;  // shadow blur in map uv
+    };
+
+    GpuMesh& MeshFor(const Mesh& mesh);
+    GlProgram* Lit(int pointLights, bool fog, bool matte);  // null when that variant does not build
+    void EnsureTargets(const glm::ivec2& size);
+    void EnsureShadowMap();
+    SunSetup SetUpSun(const Light* sun, const Camera& camera);
+    void DrawShadows(World& world, const SunSetup& sun);
+    static TexelRect TexelsCovered(const Mesh& mesh, const glm::mat4& lightModel);
+    TexelRect ChangedTexels(const glm::mat4& lightMatrix);  // casters_ against drawnCasters_
+    void ClearScene(const Camera& camera);                  // the bound scene image, to the camera's colour
+    void DrawScene(World& world, const Camera& camera, const SunSetup& sun);
+    void DrawParticles(World& world, const Camera& camera, const glm::mat4& viewProjection);
+    void DrawWorldText(World& world, const Camera& camera, const glm::mat4& viewProjection);
+    void DrawFinal();
+
+    bool gles_;
+    bool ready_ = false;
+    glm::ivec2 drawable_{540, 960};
+    GlProgram shadow_, particle_, worldText_, final_;
+    std::map<int, std::unique_ptr<GlProgram>> lit_;  // by point lights, fog and matte, built when first needed
+    FontAtlas atlas_;
+    std::unique_ptr<UiRenderer> ui_;
+    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    std::vector<std::shared_ptr<const Mesh>> keptMeshes_;  // what meshes_ points at stays alive
+
+    // The scene image: multisampled colour and depth. On desktop GL the colour is a
+    // multisample texture that the final pass averages as it reads it; on GLES 3.0 it is a
+    // renderbuffer blitted into resolveColor_ first. Without multisampling the scene is
+    // drawn straight into the texture sceneColor_.
+    glm::ivec2 targetSize_{0};
+    int samples_ = 0;
+    bool resolveInFinal_ = false;
+    bool clearBeforeShadows_ = false;
+    GLenum colorFormat_ = GL_RGBA16F;
+    GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneColorBuffer_ = 0, sceneDepth_ = 0;
+    GLuint resolveFbo_ = 0, resolveColor_ = 0;
+    GLuint shadowFbo_ = 0, shadowMap_ = 0;
+    // What the shadow map holds, so that only what changed is drawn into it again.
+    bool wholeShadows_ = false;
+    bool shadowsDrawn_ = false;
+    glm::mat4 drawnLightMatrix_{0};
+    std::vector<Caster> casters_, drawnCasters_;
+    std::unordered_map<const MeshRenderer*, const Caster*> drawnBy_;
+
+    GLuint emptyVao_ = 0;                     // for the full-screen triangle
+    GLuint dynamicVao_ = 0, dynamicVbo_ = 0;  // particles and scene text, rebuilt each frame
+    float time_ = 0;
+};
+
+}  // namespace crisp

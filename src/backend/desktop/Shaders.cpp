@@ -1,0 +1,295 @@
+#include "backend/desktop/Shaders.h"
+
+namespace crisp::shaders {
+
+const char* const LIT_VERTEX = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
+uniform float uNormalOffset;
+out vec3 vWorldPosition;
+out vec3 vNormal;
+out vec3 vShadowPosition;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec3 normal = normalize(uNormalMatrix * aNormal);
+    vWorldPosition = world.xyz;
+    vNormal = normal;
+    // Looking the shadow up a little off the surface keeps it from shadowing itself.
+    vShadowPosition = (uShadowMatrix * vec4(world.xyz + normal * uNormalOffset, 1.0)).xyz;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// Compiled with POINT_LIGHTS (how many, 0..8), FOG and MATTE (0 or 1) defined, so that
+// each variant does only the work its scene and surface ask for: a software rasterizer
+// runs both sides of every branch. MATTE leaves out the highlights and the mirrored room.
+const char* const LIT_FRAGMENT = R"(
+in vec3 vWorldPosition;
+in vec3 vNormal;
+in vec3 vShadowPosition;     // the sun's projection is orthographic: no divide by w
+uniform vec4 uColor;         // linear
+uniform vec3 uEmission;      // linear, flicker included
+uniform vec2 uHighlight;     // exponent, strength
+uniform float uGloss;        // how much of the room the surface mirrors
+uniform float uUnlit;
+uniform vec3 uCameraPosition;
+uniform vec3 uAmbient;
+uniform vec3 uSunDirection;  // the way the light travels
+uniform vec3 uSunColor;      // linear, times intensity
+#if POINT_LIGHTS > 0
+uniform vec4 uPointPositionRange[POINT_LIGHTS];
+uniform vec3 uPointColor[POINT_LIGHTS];
+#endif
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowOn;
+uniform float uShadowRadius;  // in shadow-map uv
+#if FOG
+uniform vec4 uFog;            // start, end
+uniform vec3 uFogColor;
+#endif
+out vec4 fragColor;
+
+float SunLight() {
+    vec3 p = vShadowPosition;
+    if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Four filtered taps a quarter turn apart, the set turned per pixel by interleaved
+    // gradient noise: fine grain instead of banding, which the resolve and dither soften.
+    float turn = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    vec2 a = normalize(vec2(1.0 - turn, turn)) * uShadowRadius;
+    vec2 b = vec2(-a.y, a.x);
+    vec2 c = 0.8 * a + 0.35 * b, d = 0.8 * b - 0.35 * a;
+    // The map has one level: naming it spares working out the derivatives for each tap.
+    float lit = textureLod(uShadowMap, vec3(p.xy + c, p.z), 0.0) + textureLod(uShadowMap, vec3(p.xy - c, p.z), 0.0) +
+                textureLod(uShadowMap, vec3(p.xy + d, p.z), 0.0) + textureLod(uShadowMap, vec3(p.xy - d, p.z), 0.0);
+    return lit * 0.25;
+}
+
+vec3 Reflected(vec3 n, vec3 v, vec3 l, vec3 albedo, vec3 light, float wrap) {
+    float ndl = dot(n, l);
+    // A little wrap-around softens the terminator, as on a matte ceramic.
+    float diffuse = max((ndl + wrap) / (1.0 + wrap), 0.0);
+#if MATTE
+    return albedo * diffuse * light;
+#else
+    vec3 h = normalize(l + v);
+    float shine = ndl > 0.0 ? pow(max(dot(n, h), 0.0), uHighlight.x) * uHighlight.y : 0.0;
+    return (albedo * diffuse + vec3(shine)) * light;
+#endif
+}
+
+void main() {
+    vec3 albedo = uColor.rgb;
+    vec3 color;
+    if (uUnlit > 0.5) {
+        color = albedo + uEmission;
+    } else {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 v = normalize(uCameraPosition - vWorldPosition);
+        // Sky from above, a warmer bounce from below.
+        vec3 ambient = uAmbient * mix(vec3(0.85, 0.78, 0.72), vec3(1.05, 1.03, 1.0), n.y * 0.5 + 0.5);
+        color = albedo * ambient;
+        color += Reflected(n, v, -uSunDirection, albedo, uSunColor, 0.25) * SunLight();
+#if POINT_LIGHTS > 0
+        for (int i = 0; i < POINT_LIGHTS; ++i) {
+            vec3 toLight = uPointPositionRange[i].xyz - vWorldPosition;
+            float d2 = dot(toLight, toLight);
+            float r2 = d2 / (uPointPositionRange[i].w * uPointPositionRange[i].w);
+            float window = clamp(1.0 - r2 * r2, 0.0, 1.0);
+            float falloff = window * window / (1.0 + d2);
+            color += Reflected(n, v, toLight * inversesqrt(max(d2, 1e-8)), albedo, uPointColor[i] * falloff, 0.1);
+        }
+#endif
+#if !MATTE
+        // Glossy surfaces mirror a soft room: bright above, the warm table below, strongest
+        // at grazing angles.
+        vec3 r = reflect(-v, n);
+        vec3 room = mix(uAmbient * vec3(0.75, 0.62, 0.5), uAmbient * 1.6, smoothstep(-0.25, 0.35, r.y));
+        float f = 1.0 - max(dot(n, v), 0.0);
+        float f2 = f * f;
+        float fresnel = 0.04 + 0.96 * f2 * f2 * f;
+        color += room * fresnel * uGloss;
+#endif
+        color += uEmission;
+    }
+#if FOG
+    float fog = clamp((length(uCameraPosition - vWorldPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    color = mix(color, uFogColor, fog);
+#endif
+    fragColor = vec4(color, uColor.a);
+}
+)";
+
+const char* const SHADOW_VERTEX = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uLightMatrix;
+uniform mat4 uModel;
+void main() { gl_Position = uLightMatrix * uModel * vec4(aPosition, 1.0); }
+)";
+
+const char* const SHADOW_FRAGMENT = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+const char* const PARTICLE_VERTEX = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    vCorner = aCorner;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const PARTICLE_FRAGMENT = R"(
+in vec2 vCorner;
+in vec4 vColor;
+uniform float uAdditive;
+out vec4 fragColor;
+void main() {
+    float r = length(vCorner);
+    float a = vColor.a * (1.0 - smoothstep(0.35, 1.0, r));
+    if (a <= 0.001) discard;
+    // Additive specks brighten towards their middle, like sparks.
+    vec3 c = vColor.rgb * (1.0 + uAdditive * (1.0 - r) * 1.5);
+    fragColor = uAdditive > 0.5 ? vec4(c * a, 0.0) : vec4(c, a);
+}
+)";
+
+const char* const WORLD_TEXT_VERTEX = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+void main() {
+    vUv = aUv;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const WORLD_TEXT_FRAGMENT = R"(
+in vec2 vUv;
+uniform sampler2D uAtlas;
+uniform vec4 uColor;         // linear
+uniform vec4 uOutlineColor;  // linear
+uniform float uOutline;      // in distance units of the atlas
+out vec4 fragColor;
+void main() {
+    float d = texture(uAtlas, vUv).r;
+    float w = max(fwidth(d) * 0.75, 1e-4);
+    float body = smoothstep(0.5 - w, 0.5 + w, d);
+    float outer = smoothstep(0.5 - uOutline - w, 0.5 - uOutline + w, d);
+    vec4 c = mix(vec4(uOutlineColor.rgb, uOutlineColor.a * outer), uColor, body);
+    if (c.a <= 0.002) discard;
+    fragColor = c;
+}
+)";
+
+const char* const FINAL_VERTEX = R"(
+void main() {
+    // One triangle that covers the screen.
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Compiled with SAMPLES defined: above 0, the scene is a multisample texture whose samples
+// are averaged here, which spares a resolve pass of its own; 0, a plain texture.
+const char* const FINAL_FRAGMENT = R"(
+#if SAMPLES > 0
+uniform highp sampler2DMS uScene;
+#else
+uniform sampler2D uScene;
+#endif
+uniform float uExposure;
+out vec4 fragColor;
+vec3 ToneCurve(vec3 x) {
+    // A filmic shoulder: highlights roll off instead of clipping.
+    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+void main() {
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+#if SAMPLES > 0
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < SAMPLES; ++i) sum += texelFetch(uScene, texel, i).rgb;
+    vec3 linear = sum * (uExposure / float(SAMPLES));
+#else
+    vec3 linear = texelFetch(uScene, texel, 0).rgb * uExposure;
+#endif
+    vec3 display = pow(ToneCurve(linear), vec3(1.0 / 2.2));
+    // Dither away banding in the soft gradients of walls and shadows.
+    float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    fragColor = vec4(display + (noise - 0.5) / 255.0, 1.0);
+}
+)";
+
+const char* const UI_VERTEX = R"(
+layout(location = 0) in vec2 aPosition;  // pixels, y down
+layout(location = 1) in vec2 aLocal;     // pixels from the shape's centre
+layout(location = 2) in vec4 aShape;     // half width, half height, corner radius, edge softness
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aOutline;   // colour
+layout(location = 5) in vec4 aParams;    // mode (0 shape, 1 text), outline width, glyph u, glyph v
+layout(location = 6) in vec4 aCrop;      // visible part, in the same space as aLocal
+uniform vec2 uScreen;
+out vec2 vLocal;
+out vec4 vShape;
+out vec4 vColor;
+out vec4 vOutline;
+out vec4 vParams;
+out vec4 vCrop;
+void main() {
+    vLocal = aLocal;
+    vShape = aShape;
+    vColor = aColor;
+    vOutline = aOutline;
+    vParams = aParams;
+    vCrop = aCrop;
+    vec2 ndc = aPosition / uScreen * 2.0 - 1.0;
+    gl_Position = vec4(ndc.x, -ndc.y, 0.0, 1.0);
+}
+)";
+
+const char* const UI_FRAGMENT = R"(
+in vec2 vLocal;
+in vec4 vShape;
+in vec4 vColor;
+in vec4 vOutline;
+in vec4 vParams;
+in vec4 vCrop;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+    vec4 c;
+    if (vParams.x > 0.5) {
+        float d = texture(uAtlas, vParams.zw).r;
+        float w = max(fwidth(d) * 0.75, 1e-4) + vShape.w;
+        float body = smoothstep(0.5 - w, 0.5 + w, d);
+        float outer = smoothstep(0.5 - vParams.y - w, 0.5 - vParams.y + w, d);
+        c = mix(vec4(vOutline.rgb, vOutline.a * outer), vColor, body);
+    } else {
+        vec2 q = abs(vLocal) - (vShape.xy - vec2(vShape.z));
+        float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;  // < 0 inside
+        float soft = max(vShape.w, 1.0);
+        float inside = clamp(0.5 - dist / soft, 0.0, 1.0);
+        float fill = clamp(0.5 - (dist + vParams.y) / soft, 0.0, 1.0);
+        c = mix(vOutline, vColor, vParams.y > 0.0 ? fill : 1.0);
+        c.a *= inside;
+    }
+    vec2 crop = min(vLocal - vCrop.xy, vCrop.zw - vLocal);
+    c.a *= clamp(min(crop.x, crop.y) + 0.5, 0.0, 1.0);
+    if (c.a <= 0.002) discard;
+    fragColor = c;
+}
+)";
+
+}  // namespace crisp::shaders

@@ -1,0 +1,49 @@
+#pragma once
+// Owns the one in-memory save record for the whole process, reads it lazily from the save
+// file and writes it back whole on request. Also owns the post-effects preference. As a
+// component it re-reads the file when its object is created.
+#include <string>
+
+#include "platform/object/Component.h"
+#include "progress/state/SaveData.h"
+
+namespace crisp {
+
+class DataManager : public Component {
+public:
+    using SaveData = crisp::SaveData;
+
+    static constexpr const char* SAVE_FILE_NAME = "data.morvel";
+    static constexpr const char* PP_POST_FX = "post_fx";
+    // Beside the save file: the file it held before the last write, and the name prefix a
+    // damaged file is moved aside under ("data.morvel.damaged-1", ...).
+    static constexpr const char* BACKUP_SUFFIX = ".bak";
+    static constexpr const char* DAMAGED_TAG = "damaged";
+
+    // The record, read from the file on first use. The same object serves until the process
+    // ends; a re-read or a reset changes its contents in place, so references to it (and to
+    // its skin list) stay valid.
+    static SaveData& LoadedData();
+    static void ReadData();
+    static void WriteData();
+    // Wipes all progress and every preference, and writes a fresh record.
+    static void ResetAndWrite();
+    static void AddTrophiesAndWrite(int amount);
+    static void SetPostFX(bool active);
+    static bool GetPostFX();
+
+    static std::string SavePath();    // data folder + "data.morvel", no separator added
+    static std::string BackupPath();  // SavePath() + ".bak"
+    // As at process start: no record loaded (tests, simulated relaunches).
+    static void ForgetLoadedData();
+
+    void Awake() override;
+
+private:
+    static void SetLoadedData(const SaveData& record);
+    // A file that is there but does not read: kept aside, and the backup or a fresh record
+    // (with the preferences left alone) takes its place.
+    static void Recover(const std::string& path, const std::string& reason);
+};
+
+}  // namespace crisp

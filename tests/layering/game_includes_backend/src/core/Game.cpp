@@ -1,0 +1,1 @@
+#include "backend/desktop/GlRenderer.h"
