@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <algorithm>
 
 namespace crisp {
 namespace {
@@ -80,12 +80,75 @@ bool Files::Exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+namespace {
+FileError ErrorOf(int errnum) {
+    using Cause = FileError::Cause;
+    switch (errnum) {
+    case ENOENT:
+    case ENOTDIR:
+        return {Cause::Missing, "missing"};
+    case EACCES:
+    case EPERM:
+        return {Cause::Permission, "permission denied"};
+    case ENOSPC:
+    case EDQUOT:
+        return {Cause::NoSpace, "no space left on the disk"};
+    case EISDIR:
+        return {Cause::NotRegular, "not a regular file"};
+    default:
+        return {Cause::Io, std::strerror(errnum)};
+    }
+}
+}  // namespace
+
+Files::ReadResult Files::ReadFile(const std::string& path, std::size_t maxBytes) {
+    ReadResult result;
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        result.error = ErrorOf(errno);
+        return result;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        result.error = ErrorOf(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        result.error = {FileError::Cause::NotRegular, "not a regular file"};
+    } else if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        result.error = {FileError::Cause::TooLarge, "too large (" + std::to_string(st.st_size) + " bytes, at most " +
+                                                        std::to_string(maxBytes) + ")"};
+    } else {
+        // Read to the end, not to the size stat gave: a file may change while it is read.
+        // One byte past the bound tells a file that grew too large.
+        result.bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        for (;;) {
+            if (done == result.bytes.size()) {
+                if (done > maxBytes) break;
+                result.bytes.resize(std::min(maxBytes + 1, std::max<std::size_t>(done * 2, 4096)));
+            }
+            ssize_t n = ::read(fd, result.bytes.data() + done, result.bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                result.error = ErrorOf(errno);
+                break;
+            }
+            if (n == 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (!result.error && done > maxBytes) {
+            result.error = {FileError::Cause::TooLarge, "too large (more than " + std::to_string(maxBytes) + " bytes)"};
+        }
+        result.bytes.resize(result.error ? 0 : done);
+    }
+    ::close(fd);
+    return result;
+}
+
 std::optional<Bytes> Files::Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    ReadResult read = ReadFile(path);
+    if (!read.ok()) return std::nullopt;
+    return std::move(read.bytes);
 }
 
 namespace {

@@ -25,10 +25,32 @@ public:
     static const std::string& StatePath();   // log
 };
 
+// Why a file could not be read or written, as the system reported it.
+struct FileError {
+    enum class Cause { None, Missing, Permission, NotRegular, TooLarge, NoSpace, Io };
+    Cause cause = Cause::None;
+    std::string reason;  // one line for the log or the player: "not a regular file", ...
+    explicit operator bool() const { return cause != Cause::None; }
+};
+
 class Files {
 public:
+    // Far above any file the game reads (a save record is under a kilobyte); anything
+    // larger is refused before a byte of it is read.
+    static constexpr std::size_t MAX_READ_BYTES = 16u << 20;
+
+    struct ReadResult {
+        Bytes bytes;
+        FileError error;
+        bool ok() const { return !error; }
+    };
+
     static bool Exists(const std::string& path);
-    // The whole file, or nothing when it cannot be read (missing, unreadable).
+    // The whole of a regular file of at most `maxBytes`, or why not: missing, permission,
+    // not a regular file (a folder, a device, a FIFO), too large, or a read error (EIO).
+    // Never throws, never blocks on a FIFO.
+    static ReadResult ReadFile(const std::string& path, std::size_t maxBytes = MAX_READ_BYTES);
+    // The whole file, or nothing when it cannot be read (ReadFile without the reason).
     static std::optional<Bytes> Read(const std::string& path);
     // Crash-safe replace: writes `temp` beside `path`, flushes it to disk, renames it over
     // `path` and flushes the folder. On failure `path` is untouched and `error` says why.
