@@ -17,11 +17,14 @@
 namespace crisp {
 namespace {
 
-constexpr float NO_SHAPE_RADIUS = 0.05f;    // mass distribution of a body without a collider
-constexpr float LINEAR_SLEEP_SPEED = 0.3f;  // m/s: slower than this for 2 s, a body sleeps
+// Mass distribution of a body without a collider.
+constexpr float NO_SHAPE_RADIUS = 0.05f;
+// m/s: slower than this for 2 s, a body sleeps.
+constexpr float LINEAR_SLEEP_SPEED = 0.3f;
+// rad/s: a pile of thin toast wobbles a little.
 constexpr float ANGULAR_SLEEP_SPEED = 0.8f;
-constexpr float CCD_MIN_STEP =
-    0.1f;  // m per step, 5 m/s: faster than any fall onto the table  // rad/s: a pile of thin toast wobbles a little
+// m per step (5 m/s): only bodies faster than any fall onto the table are swept.
+constexpr float CCD_MIN_STEP = 0.1f;
 
 template <class T>
 T* Live(const Object& o) {
