@@ -139,7 +139,7 @@ std::vector<Box> Layout() {
     glm::vec2 tile = table / glm::vec2(TABLE_COLUMNS, TABLE_ROWS);
     for (int i = 0; i < TABLE_COLUMNS * TABLE_ROWS; ++i) {
         int x = i % TABLE_COLUMNS, z = i / TABLE_COLUMNS;
-        glm::vec3 at(-0.5f * table.x + (x + 0.5f) * tile.x, -0.025f, -0.5f * table.y + (z + 0.5f) * tile.y);
+        glm::vec3 at(-0.5f * table.x + (float(x) + 0.5f) * tile.x, -0.025f, -0.5f * table.y + (float(z) + 0.5f) * tile.y);
         float shade = (x + z) % 2 ? 0.55f : 0.5f;
         boxes.push_back({at, {tile.x, 0.05f, tile.y}, {0.9f * shade + 0.1f, 0.55f * shade, 0.3f * shade}, false});
     }
@@ -147,11 +147,12 @@ std::vector<Box> Layout() {
     glm::vec2 panel = wall / glm::vec2(WALL_COLUMNS, WALL_ROWS);
     for (int i = 0; i < WALL_COLUMNS * WALL_ROWS; ++i) {
         int x = i % WALL_COLUMNS, y = i / WALL_COLUMNS;
-        glm::vec3 at(-0.5f * wall.x + (x + 0.5f) * panel.x, -0.8f + (y + 0.5f) * panel.y, -0.95f);
+        glm::vec3 at(-0.5f * wall.x + (float(x) + 0.5f) * panel.x, -0.8f + (float(y) + 0.5f) * panel.y, -0.95f);
         boxes.push_back({at, {panel.x, panel.y, 0.1f}, {0.9f, 0.85f, 0.75f - 0.01f * float(y)}, false});
     }
     for (int i = 0; i < TURNING; ++i) {
-        glm::vec3 at(-0.55f + 0.22f * float(i % 6), 0.05f, -0.45f + 0.2f * float(i / 6));
+        int column = i % 6, row = i / 6;
+        glm::vec3 at(-0.55f + 0.22f * float(column), 0.05f, -0.45f + 0.2f * float(row));
         boxes.push_back({at, glm::vec3(0.08f), {0.85f, 0.4f + 0.02f * float(i), 0.3f}, true});
     }
     return boxes;

@@ -42,7 +42,8 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
             return true;
         };
         auto bad = [&]() {
-            error = "bad value for " + flag + ": '" + value + "'";
+            error = "bad value for ";
+            error.append(flag).append(": '").append(value).append("'");
             return false;
         };
         if (flag == "--help" || flag == "-h") {

@@ -192,7 +192,7 @@ void GlRenderer::EnsureTargets(const glm::ivec2& size) {
     auto allocate = [&](GLuint texture) {
         glBindTexture(GL_TEXTURE_2D, texture);
         bool half = colorFormat_ == GL_RGBA16F;
-        glTexImage2D(GL_TEXTURE_2D, 0, colorFormat_, size.x, size.y, 0, GL_RGBA,
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(colorFormat_), size.x, size.y, 0, GL_RGBA,
                      half ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
         // The final pass reads whole texels.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
