@@ -44,8 +44,9 @@ double Picture::Variance(const Region& region) const {
     }
     if (!count)
         return 0;
-    double mean = sum / count;
-    return squares / count - mean * mean;
+    double n = static_cast<double>(count);
+    double mean = sum / n;
+    return squares / n - mean * mean;
 }
 
 double Picture::Difference(const Picture& other, const Region& region) const {
@@ -61,7 +62,7 @@ double Picture::Difference(const Picture& other, const Region& region) const {
             count += 3;
         }
     }
-    return count ? sum / count : 0.0;
+    return count ? sum / static_cast<double>(count) : 0.0;
 }
 
 Picture LoadPng(const std::string& path) {

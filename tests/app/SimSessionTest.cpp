@@ -235,7 +235,8 @@ TEST(SimTrace, HearsEachEventAsRaisedAndFollowsAReloadedGame) {
         std::istringstream words(line);
         std::string frame, time, name, payload;
         words >> frame >> time >> name >> payload;
-        names.push_back(payload.empty() ? name : name + " " + payload);
+        if (!payload.empty()) name.append(" ").append(payload);
+        names.push_back(name);
     }
     const std::vector<std::string> start{"OnScoreChange 0",  "OnTrophiesChange 0", "OnMultiplierChange 1",
                                          "OnHighScoreChange 0", "OnTrophiesChange 0", "OnGameBeforeIntro",

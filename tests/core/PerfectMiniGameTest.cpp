@@ -93,7 +93,8 @@ TEST_F(PerfectMiniGameTest, SixthTapHitsRemovesOrBurnsByWhereItLands) {
 }
 
 TEST_F(PerfectMiniGameTest, TargetsNeverReachTheGoodWindowOrBeyondTheSweep) {
-    for (auto [perfect, normal] : {std::pair{0.1f, 0.25f}, std::pair{0.2f, 0.4f}, std::pair{0.02f, 0.5f}}) {
+    for (auto windows : {std::pair{0.1f, 0.25f}, std::pair{0.2f, 0.4f}, std::pair{0.02f, 0.5f}}) {
+        const float perfect = windows.first, normal = windows.second;
         SCOPED_TRACE(testing::Message() << perfect << " " << normal);
         world = std::make_unique<World>();
         BuildToaster([&] {

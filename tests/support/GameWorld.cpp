@@ -16,12 +16,12 @@ std::string Payload(T value) {
 }
 }  // namespace
 
-GameWorld::GameWorld() { ResetProcessState(); }
+GameWorld::GameWorld() { GameWorld::ResetProcessState(); }
 
 GameWorld::~GameWorld() {
     Game::OnStart().Remove(&events);
     world.reset();
-    ResetProcessState();
+    GameWorld::ResetProcessState();
 }
 
 void GameWorld::ResetProcessState() {
