@@ -2,11 +2,8 @@
 // The save file's format: one MS-NRBF stream (the binary object-graph format of .NET's
 // BinaryFormatter) whose root is the save record. Files written by the original game, by
 // .NET or by Mono read here, and what we write reads there, byte for byte as they write it.
-//
-// The bytes come from outside (a file anyone can change), so reading trusts nothing: every
-// length is checked against what is left before anything is allocated, only the record's
-// own three classes (the record, its vector and the list of skins) are ever built, and any
-// other stream is refused with a one-line reason.
+// SaveStreamFormat.h holds the format's pieces, SaveStreamWriter.h and SaveStreamReader.h
+// the two directions; reading trusts nothing in the bytes.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,18 +11,17 @@
 
 #include "platform/files/Files.h"
 #include "progress/state/SaveData.h"
+#include "progress/state/SaveStreamFormat.h"
 
 namespace crisp {
 
 class SaveStream {
 public:
     // Names the stream gives the record's classes and libraries.
-    static constexpr std::string_view SAVE_DATA_CLASS = "DataManager+SaveData";
-    static constexpr std::string_view VECTOR_CLASS = "DataManager+SerializableVector3";
-    static constexpr std::string_view LIST_CLASS =
-        "System.Collections.Generic.List`1[[System.Int32, mscorlib, Version=4.0.0.0, Culture=neutral, "
-        "PublicKeyToken=b77a5c561934e089]]";
-    static constexpr std::string_view LIBRARY = "Crisp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+    static constexpr std::string_view SAVE_DATA_CLASS = nrbf::SAVE_DATA_CLASS;
+    static constexpr std::string_view VECTOR_CLASS = nrbf::VECTOR_CLASS;
+    static constexpr std::string_view LIST_CLASS = nrbf::LIST_CLASS;
+    static constexpr std::string_view LIBRARY = nrbf::LIBRARY;
 
     struct ReadResult {
         SaveData record;
@@ -39,11 +35,9 @@ public:
     // The length Write produces for `record`.
     static std::size_t WrittenSize(const SaveData& record);
 
-    // Reads the first stream in `bytes`; anything after its end record is ignored.
+    // Reads the first stream in `bytes`; anything after its end record is ignored. On
+    // refusal the record is the default one and `error` says why, in one line.
     static ReadResult Read(std::span<const std::uint8_t> bytes);
-    // The same without the shortcut for streams laid out as ours: what Read answers for
-    // every stream, slower. Tests and the fuzzer hold Read to it.
-    static ReadResult ReadAnyLayout(std::span<const std::uint8_t> bytes);
 };
 
 }  // namespace crisp

@@ -69,18 +69,24 @@ Bytes Build(const Shape& s) {
                                   "lastCameraPosition", "lastCameraRotation", "lastTimeGyrello"};
     Nrbf n;
     n.U8(0x00).I32(s.rootId).I32(-1).I32(s.major).I32(0);
-    if (!s.libraryInline) n.U8(0x0C).I32(2).Str(s.library);
+    if (!s.libraryInline)
+        n.U8(0x0C).I32(2).Str(s.library);
     n.U8(s.withTypes ? 0x05 : 0x03).I32(1).Str(s.rootClass).I32(7);
     for (int m : s.order) n.Str(names[m]);
     if (s.withTypes) {
         static const std::uint8_t types[] = {3, 0, 0, 0, 4, 4, 0};
         for (int m : s.order) n.U8(types[m]);
         for (int m : s.order) {
-            if (m == 0) n.Str(s.listName);
-            if (m == 1) n.U8(s.highScoreType);
-            if (m == 2 || m == 3) n.U8(8);
-            if (m == 4 || m == 5) n.Str(SaveStream::VECTOR_CLASS).I32(2);
-            if (m == 6) n.U8(13);
+            if (m == 0)
+                n.Str(s.listName);
+            if (m == 1)
+                n.U8(s.highScoreType);
+            if (m == 2 || m == 3)
+                n.U8(8);
+            if (m == 4 || m == 5)
+                n.Str(SaveStream::VECTOR_CLASS).I32(2);
+            if (m == 6)
+                n.U8(13);
         }
     }
     n.I32(s.classLibrary);
@@ -95,11 +101,13 @@ Bytes Build(const Shape& s) {
         if (vectorMet && s.rotationReusesMetadata) {
             n.U8(0x01).I32(id).I32(firstVector);
         } else {
-            if (s.libraryInline && !vectorMet) n.U8(0x0C).I32(2).Str(s.library);
+            if (s.libraryInline && !vectorMet)
+                n.U8(0x0C).I32(2).Str(s.library);
             n.U8(0x05).I32(id).Str(SaveStream::VECTOR_CLASS).I32(3).Str("x").Str("y").Str("z");
             n.U8(0).U8(0).U8(0).U8(11).U8(11).U8(11).I32(2);
         }
-        if (!vectorMet) firstVector = id;
+        if (!vectorMet)
+            firstVector = id;
         vectorMet = true;
         n.F32(v[0]).F32(v[1]).F32(v[2]);
     };
@@ -114,16 +122,29 @@ Bytes Build(const Shape& s) {
                     n.U8(0x09).I32(s.listRef);
                 }
                 break;
-            case 1: n.I32(s.highScore); break;
-            case 2: n.I32(s.trophies); break;
-            case 3: n.I32(s.equipped); break;
-            case 4: vector(-4, s.position); break;
-            case 5: vector(-5, s.rotation); break;
-            case 6: n.U64(s.date); break;
+            case 1:
+                n.I32(s.highScore);
+                break;
+            case 2:
+                n.I32(s.trophies);
+                break;
+            case 3:
+                n.I32(s.equipped);
+                break;
+            case 4:
+                vector(-4, s.position);
+                break;
+            case 5:
+                vector(-5, s.rotation);
+                break;
+            case 6:
+                n.U64(s.date);
+                break;
         }
     }
     if (!s.listNull) {
-        if (!s.listInline) list(n);
+        if (!s.listInline)
+            list(n);
         n.U8(0x0F).I32(6).I32(s.itemsLength >= 0 ? s.itemsLength : static_cast<std::int32_t>(s.items.size()));
         n.U8(s.itemType);
         for (std::int32_t i : s.items) n.I32(i);
@@ -168,9 +189,6 @@ TEST(SaveStream, WriteReadWriteIsIdentity) {
         ASSERT_TRUE(read.ok()) << read.error;
         EXPECT_TRUE(SameRecord(read.record, record));
         EXPECT_EQ(SaveStream::Write(read.record), first);
-        auto full = SaveStream::ReadAnyLayout(first);
-        ASSERT_TRUE(full.ok()) << full.error;
-        EXPECT_TRUE(SameRecord(full.record, record));
     }
 }
 
@@ -194,7 +212,8 @@ TEST(SaveStream, ReadsTheLayoutsOtherWritersUse) {
         {"list inline in its member", [](Shape& s) { s.listInline = true; }},
         {"second vector fully described", [](Shape& s) { s.rotationReusesMetadata = false; }},
         {"library declared where first needed", [](Shape& s) { s.libraryInline = true; }},
-        {"other library names", [](Shape& s) {
+        {"other library names",
+         [](Shape& s) {
              s.library = "Assembly-CSharp, Version=1.2.3.4, Culture=neutral, PublicKeyToken=null";
              s.listName = "System.Collections.Generic.List`1[[System.Int32, System.Private.CoreLib, Version=8.0.0.0]]";
          }},
@@ -241,10 +260,13 @@ TEST(SaveStream, RefusesStreamsThatAreNotASaveRecord) {
         {"another root class", [](Shape& s) { s.rootClass = "Foo.Bar"; }, "root object is a 'Foo.Bar'"},
         {"stream version 2", [](Shape& s) { s.major = 2; }, "version 2.0"},
         {"root id names another object", [](Shape& s) { s.rootId = 3; }, "not the stream's root"},
-        {"highScore is a float", [](Shape& s) { s.highScoreType = 11; }, "highScore of DataManager+SaveData has the wrong type"},
+        {"highScore is a float", [](Shape& s) { s.highScoreType = 11; },
+         "highScore of DataManager+SaveData has the wrong type"},
         {"bad primitive code", [](Shape& s) { s.highScoreType = 4; }, "primitive type code is invalid"},
-        {"list of longs", [](Shape& s) { s.listName = "System.Collections.Generic.List`1[[System.Int64, mscorlib]]"; }, "unlockedSkins of DataManager+SaveData has the wrong type"},
-        {"list refers to the record", [](Shape& s) { s.listRef = 1; }, "unlockedSkins refers to a save record, not a list"},
+        {"list of longs", [](Shape& s) { s.listName = "System.Collections.Generic.List`1[[System.Int64, mscorlib]]"; },
+         "unlockedSkins of DataManager+SaveData has the wrong type"},
+        {"list refers to the record", [](Shape& s) { s.listRef = 1; },
+         "unlockedSkins refers to a save record, not a list"},
         {"list refers to nothing", [](Shape& s) { s.listRef = 77; }, "refers to object 77, which is not in the stream"},
         {"items refer to a vector", [](Shape& s) { s.itemsRef = -4; }, "_items refers to a vector, not a Int32 array"},
         {"items of another type", [](Shape& s) { s.itemType = 9; }, "not Int32"},
@@ -253,12 +275,15 @@ TEST(SaveStream, RefusesStreamsThatAreNotASaveRecord) {
         {"array longer than the stream", [](Shape& s) { s.itemsLength = 1 << 30; }, "ends early"},
         {"date after 9999", [](Shape& s) { s.date = DateTime::MAX_TICKS + 1; }, "after the year 9999"},
         {"library never declared", [](Shape& s) { s.classLibrary = 5; }, "library id 5 is never declared"},
-        {"a huge array", [](Shape& s) { s.beforeEnd = Nrbf().U8(0x0F).I32(7).I32(0x7FFFFFFF).U8(8).bytes; }, "ends early"},
+        {"a huge array", [](Shape& s) { s.beforeEnd = Nrbf().U8(0x0F).I32(7).I32(0x7FFFFFFF).U8(8).bytes; },
+         "ends early"},
         {"invalid UTF-8 in a name", [](Shape& s) { s.library = "Crisp\xC0\x80"; }, "not valid UTF-8"},
-        {"a string where none belongs", [](Shape& s) { s.beforeEnd = Nrbf().U8(0x06).I32(9).Str("hi").bytes; }, "a BinaryObjectString record is not part of a save record"},
+        {"a string where none belongs", [](Shape& s) { s.beforeEnd = Nrbf().U8(0x06).I32(9).Str("hi").bytes; },
+         "a BinaryObjectString record is not part of a save record"},
         {"an unknown record type", [](Shape& s) { s.beforeEnd = {0x2A}; }, "unknown record type 42"},
         {"a second header", [](Shape& s) { s.beforeEnd = {0x00}; }, "SerializedStreamHeader record"},
-        {"an id used twice", [](Shape& s) { s.beforeEnd = Nrbf().U8(0x0F).I32(3).I32(0).U8(8).bytes; }, "object id 3 is used twice"},
+        {"an id used twice", [](Shape& s) { s.beforeEnd = Nrbf().U8(0x0F).I32(3).I32(0).U8(8).bytes; },
+         "object id 3 is used twice"},
     };
     for (const Case& c : cases) {
         Shape s;
@@ -274,8 +299,11 @@ TEST(SaveStream, RefusesStreamsThatAreNotASaveRecord) {
     } raw[] = {
         {"empty", {}, "the stream is empty"},
         {"text", {'h', 'e', 'l', 'l', 'o'}, "does not begin with a stream header"},
-        {"five-byte length too big", Nrbf().U8(0).I32(1).I32(-1).I32(1).I32(0).U8(0x0C).I32(2).U8(0xFF).U8(0xFF).U8(0xFF).U8(0xFF).U8(0x0F).bytes, "string length is malformed"},
-        {"length past the end", Nrbf().U8(0).I32(1).I32(-1).I32(1).I32(0).U8(0x0C).I32(2).U8(0x7F).Str("abc").bytes, "ends early"},
+        {"five-byte length too big",
+         Nrbf().U8(0).I32(1).I32(-1).I32(1).I32(0).U8(0x0C).I32(2).U8(0xFF).U8(0xFF).U8(0xFF).U8(0xFF).U8(0x0F).bytes,
+         "string length is malformed"},
+        {"length past the end", Nrbf().U8(0).I32(1).I32(-1).I32(1).I32(0).U8(0x0C).I32(2).U8(0x7F).Str("abc").bytes,
+         "ends early"},
     };
     for (const RawCase& c : raw) {
         auto read = SaveStream::Read(c.bytes);
@@ -308,14 +336,11 @@ TEST(SaveStream, DamagedStreamsFailCleanlyOrReadBackStable) {
             for (std::size_t i = at; i < std::min(bad.size(), at + run); ++i) bad[i] = 0;
         }
         auto read = SaveStream::Read(bad);
-        auto full = SaveStream::ReadAnyLayout(bad);
-        ASSERT_EQ(read.error, full.error) << "trial " << trial;
         if (!read.ok()) {
-            EXPECT_FALSE(read.error.empty());
+            EXPECT_TRUE(SameRecord(read.record, SaveData())) << "trial " << trial;
             continue;
         }
         ++parsed;
-        EXPECT_TRUE(SameRecord(read.record, full.record)) << "trial " << trial;
         Bytes again = SaveStream::Write(read.record);
         auto back = SaveStream::Read(again);
         ASSERT_TRUE(back.ok()) << back.error;

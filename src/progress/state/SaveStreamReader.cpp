@@ -1,0 +1,663 @@
+#include "progress/state/SaveStreamReader.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "progress/state/SaveStreamFormat.h"
+
+namespace crisp::nrbf {
+namespace {
+
+bool ValidUtf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        // Names are ASCII: sixteen bytes at a time while they are.
+        if (end - p >= 16) {
+            std::uint64_t words[2];
+            std::memcpy(words, p, 16);
+            if (((words[0] | words[1]) & 0x8080808080808080ull) == 0) {
+                p += 16;
+                continue;
+            }
+        }
+        unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        unsigned code = 0, min = 0;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1, code = c & 0x1F, min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, code = c & 0x0F, min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, code = c & 0x07, min = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+// A name from the stream as an error message shows it: on one line, and not much longer
+// than any name a save record holds.
+std::string Shown(std::string_view name) {
+    constexpr std::size_t LIMIT = 160;
+    std::size_t cut = name.size();
+    if (cut > LIMIT) {
+        cut = LIMIT;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    }
+    std::string shown(name.substr(0, cut));
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    }
+    if (cut < name.size())
+        shown += "...";
+    return shown;
+}
+
+// Walks the input front to back. Every read gives a value: what the stream holds, or zero
+// once the cursor has failed. The first failure (a read past the end, or a refusal the
+// reader reports) is kept with where it happened and sends the cursor to the end, so
+// nothing read after it can count and a caller checks ok() once per group of reads.
+class Cursor {
+public:
+    explicit Cursor(std::span<const std::uint8_t> bytes)
+        : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+
+    bool ok() const { return ok_; }
+    std::size_t Left() const { return static_cast<std::size_t>(end_ - p_); }
+    std::size_t Offset() const { return static_cast<std::size_t>(p_ - begin_); }
+
+    std::uint8_t U8() { return Take<std::uint8_t>(); }
+    std::int32_t I32() { return Take<std::int32_t>(); }
+    std::uint64_t U64() { return Take<std::uint64_t>(); }
+    float F32() { return Take<float>(); }
+
+    // The next `n` bytes, stepped over; null when fewer are left.
+    const std::uint8_t* Skip(std::size_t n) {
+        if (Left() < n)
+            return Truncated(), nullptr;
+        const std::uint8_t* at = p_;
+        p_ += n;
+        return at;
+    }
+
+    // A length-prefixed UTF-8 string, as a view into the input; empty on failure.
+    std::string_view String() {
+        // Length in 7-bit groups, low first, at most five bytes for a 31-bit length.
+        std::uint32_t length = 0;
+        for (int shift = 0;; shift += 7) {
+            if (p_ == end_)
+                return Truncated(), std::string_view();
+            std::uint8_t b = *p_++;
+            if (shift == 28 && (b & 0xF8) != 0)
+                return Fail("a string length is malformed"), std::string_view();
+            length |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                break;
+        }
+        if (length > Left())
+            return Truncated(), std::string_view();
+        std::string_view s(reinterpret_cast<const char*>(p_), length);
+        p_ += length;
+        if (!ValidUtf8(s))
+            return Fail("a string is not valid UTF-8"), std::string_view();
+        return s;
+    }
+
+    // Always false, for `return Fail(...)`. Only the first reason counts.
+    bool Fail(std::string_view message) { return FailAt(Offset(), message); }
+    bool FailAt(std::size_t offset, std::string_view message) {
+        if (!ok_)
+            return false;
+        ok_ = false;
+        error_.reserve(message.size() + 24);
+        error_.append(message).append(" (at byte ").append(std::to_string(offset)).append(")");
+        p_ = end_;
+        return false;
+    }
+    bool Truncated() { return Fail("the stream ends early"); }
+
+    std::string TakeError() { return std::move(error_); }
+
+private:
+    template <class T>
+    T Take() {
+        static_assert(std::endian::native == std::endian::little, "the stream is little-endian");
+        T value{};
+        if (Left() < sizeof(T))
+            return Truncated(), value;
+        std::memcpy(&value, p_, sizeof(T));
+        p_ += sizeof(T);
+        return value;
+    }
+
+    const std::uint8_t* begin_;
+    const std::uint8_t* p_;
+    const std::uint8_t* end_;
+    bool ok_ = true;
+    std::string error_;
+};
+
+// A member value that is an object: null, or the id of an object met before, after or
+// inline (resolved once the whole stream is read).
+struct ObjectValue {
+    bool null = false;
+    std::int32_t id = 0;
+};
+
+struct Object {
+    std::int32_t id = 0;
+    Kind kind = Kind::SaveData;
+    // Save record: highScore, trophies, equippedToast. List: _size, _version.
+    std::int32_t ints[3] = {};
+    std::uint64_t date = 0;
+    ObjectValue list;  // record: unlockedSkins; list: _items
+    ObjectValue vectors[2];
+    float xyz[3] = {};
+    // Array: where its items lie in the input.
+    const std::uint8_t* items = nullptr;
+    std::int32_t length = 0;
+};
+
+// Class metadata that a ClassWithId record may reuse.
+struct Metadata {
+    std::int32_t id = 0;
+    const ClassSpec* cls = nullptr;
+    std::array<std::uint8_t, MAX_MEMBERS> slotOf{};  // stream position -> declaration slot
+};
+
+// The objects a save record is made of, found and checked.
+struct Graph {
+    const Object* root = nullptr;
+    const Object* position = nullptr;
+    const Object* rotation = nullptr;
+    const Object* list = nullptr;   // null when the record has no list
+    const Object* items = nullptr;  // null with it
+};
+
+// A save record is five objects and one library; more than this is not a save record, and
+// the small fixed tables keep a hostile stream from costing time or memory.
+constexpr int MAX_OBJECTS = 16;
+constexpr int MAX_LIBRARIES = 16;
+constexpr int MAX_NESTING = 4;
+
+class Reader {
+public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : in_(bytes) {}
+
+    SaveStream::ReadResult Run();
+
+private:
+    bool Fail(std::string_view message) { return in_.Fail(message); }
+
+    bool Header();
+    bool Records();
+    bool Library();
+    bool UseLibrary(std::int32_t id);
+    // These give the index of the object read, or -1.
+    int ClassRecord(std::uint8_t kind, int depth);
+    int Array();
+    int NewObject(std::int32_t id, Kind kind);
+    const Metadata* KnownMetadata();
+    const Metadata* NewMetadata(std::uint8_t kind, std::int32_t id);
+    bool MemberTypes(const ClassSpec& cls, const Metadata& meta);
+    bool Values(Object& object, const Metadata& meta, int depth);
+    ObjectValue ObjectMember(const MemberSpec& member, int depth);
+    std::optional<Graph> Link();
+
+    const Object* Find(std::int32_t id) const {
+        for (int i = 0; i < objectCount_; ++i) {
+            if (objects_[i].id == id)
+                return &objects_[i];
+        }
+        return nullptr;
+    }
+    const Object* Resolve(const ObjectValue& value, Kind kind, std::string_view member);
+
+    Cursor in_;
+    std::int32_t rootId_ = 0;
+    std::array<Object, MAX_OBJECTS> objects_{};
+    int objectCount_ = 0;
+    std::array<Metadata, MAX_OBJECTS> metadata_{};
+    int metadataCount_ = 0;
+    std::array<std::int32_t, MAX_LIBRARIES> libraries_{};
+    int libraryCount_ = 0;
+    std::array<std::int32_t, MAX_LIBRARIES> usedLibraries_{};
+    int usedLibraryCount_ = 0;
+};
+
+bool IsClassRecord(std::uint8_t kind) {
+    return kind == CLASS_WITH_ID || kind == SYSTEM_CLASS_WITH_MEMBERS || kind == CLASS_WITH_MEMBERS ||
+           kind == SYSTEM_CLASS_WITH_MEMBERS_AND_TYPES || kind == CLASS_WITH_MEMBERS_AND_TYPES;
+}
+
+bool Reader::Header() {
+    if (in_.Left() == 0)
+        return Fail("the stream is empty");
+    if (in_.U8() != SERIALIZED_STREAM_HEADER) {
+        return in_.FailAt(0, "not a save stream: it does not begin with a stream header");
+    }
+    rootId_ = in_.I32();
+    std::int32_t headerId = in_.I32();
+    std::int32_t major = in_.I32();
+    std::int32_t minor = in_.I32();
+    if (!in_.ok())
+        return false;
+    if (major != MAJOR_VERSION || minor != MINOR_VERSION) {
+        return Fail("stream version " + std::to_string(major) + "." + std::to_string(minor) + " is not 1.0");
+    }
+    if (headerId != HEADER_ID)
+        return Fail("the stream carries call headers");
+    if (rootId_ == 0)
+        return Fail("the stream names no root object");
+    return true;
+}
+
+bool Reader::Records() {
+    for (;;) {
+        std::size_t at = in_.Offset();
+        std::uint8_t kind = in_.U8();
+        if (!in_.ok())
+            return false;
+        if (kind == MESSAGE_END)
+            return true;
+        if (kind == BINARY_LIBRARY) {
+            if (!Library())
+                return false;
+        } else if (IsClassRecord(kind)) {
+            if (ClassRecord(kind, 0) < 0)
+                return false;
+        } else if (kind == ARRAY_SINGLE_PRIMITIVE) {
+            if (Array() < 0)
+                return false;
+        } else {
+            const char* name = RecordName(kind);
+            return in_.FailAt(at, name ? std::string("a ") + name + " record is not part of a save record"
+                                       : "unknown record type " + std::to_string(kind));
+        }
+    }
+}
+
+bool Reader::Library() {
+    std::int32_t id = in_.I32();
+    in_.String();  // any name: the record's classes are known by their own names
+    if (!in_.ok())
+        return false;
+    for (int i = 0; i < libraryCount_; ++i) {
+        if (libraries_[i] == id)
+            return Fail("library id " + std::to_string(id) + " is declared twice");
+    }
+    if (libraryCount_ == MAX_LIBRARIES)
+        return Fail("too many libraries for a save record");
+    libraries_[libraryCount_++] = id;
+    return true;
+}
+
+bool Reader::UseLibrary(std::int32_t id) {
+    for (int i = 0; i < usedLibraryCount_; ++i) {
+        if (usedLibraries_[i] == id)
+            return true;
+    }
+    if (usedLibraryCount_ == MAX_LIBRARIES)
+        return Fail("too many libraries for a save record");
+    usedLibraries_[usedLibraryCount_++] = id;
+    return true;
+}
+
+int Reader::NewObject(std::int32_t id, Kind kind) {
+    if (id == 0)
+        return Fail("an object has id 0"), -1;
+    if (Find(id))
+        return Fail("object id " + std::to_string(id) + " is used twice"), -1;
+    if (objectCount_ == MAX_OBJECTS)
+        return Fail("too many objects for a save record"), -1;
+    int index = objectCount_++;
+    objects_[index].id = id;
+    objects_[index].kind = kind;
+    return index;
+}
+
+const Metadata* Reader::KnownMetadata() {
+    std::int32_t metadataId = in_.I32();
+    if (!in_.ok())
+        return nullptr;
+    for (int i = 0; i < metadataCount_; ++i) {
+        if (metadata_[i].id == metadataId)
+            return &metadata_[i];
+    }
+    Fail("a ClassWithId record names class metadata " + std::to_string(metadataId) + " not read before");
+    return nullptr;
+}
+
+const Metadata* Reader::NewMetadata(std::uint8_t kind, std::int32_t id) {
+    std::string_view name = in_.String();
+    std::int32_t count = in_.I32();
+    if (!in_.ok())
+        return nullptr;
+    const ClassSpec* cls = SpecNamed(name);
+    if (!cls) {
+        if (id == rootId_) {
+            Fail("the root object is a '" + Shown(name) + "', not a " + std::string(SAVE_DATA_CLASS));
+        } else {
+            Fail("the stream holds an object of class '" + Shown(name) + "', which is not part of a save record");
+        }
+        return nullptr;
+    }
+    if (count != cls->count) {
+        Fail(std::string(cls->name) + " has " + std::to_string(count) + " members, not " + std::to_string(cls->count));
+        return nullptr;
+    }
+    if (metadataCount_ == MAX_OBJECTS)
+        return Fail("too many objects for a save record"), nullptr;
+    Metadata& meta = metadata_[metadataCount_];
+    meta.id = id;
+    meta.cls = cls;
+    // Members are matched by name, in whatever order the writer put them; declaration
+    // order is tried first, as every writer we know keeps it.
+    unsigned seen = 0;
+    for (int i = 0; i < count; ++i) {
+        std::string_view member = in_.String();
+        if (!in_.ok())
+            return nullptr;
+        int slot = i;
+        if (cls->members[i].name != member) {
+            slot = 0;
+            while (slot < cls->count && cls->members[slot].name != member) ++slot;
+        }
+        if (slot == cls->count) {
+            Fail(std::string(cls->name) + " has no member '" + Shown(member) + "'");
+            return nullptr;
+        }
+        if (seen & (1u << slot)) {
+            Fail("member " + std::string(member) + " of " + std::string(cls->name) + " appears twice");
+            return nullptr;
+        }
+        seen |= 1u << slot;
+        meta.slotOf[i] = static_cast<std::uint8_t>(slot);
+    }
+    if (kind == CLASS_WITH_MEMBERS_AND_TYPES || kind == SYSTEM_CLASS_WITH_MEMBERS_AND_TYPES) {
+        if (!MemberTypes(*cls, meta))
+            return nullptr;
+    }
+    if (kind == CLASS_WITH_MEMBERS || kind == CLASS_WITH_MEMBERS_AND_TYPES) {
+        std::int32_t library = in_.I32();
+        if (!in_.ok() || !UseLibrary(library))
+            return nullptr;
+    }
+    ++metadataCount_;
+    return &meta;
+}
+
+bool Reader::MemberTypes(const ClassSpec& cls, const Metadata& meta) {
+    std::array<std::uint8_t, MAX_MEMBERS> types{};
+    for (int i = 0; i < cls.count; ++i) {
+        types[i] = in_.U8();
+        if (!in_.ok())
+            return false;
+        if (types[i] > PRIMITIVE_ARRAY)
+            return Fail("a member type code is invalid");
+    }
+    for (int i = 0; i < cls.count; ++i) {
+        const MemberSpec& member = cls.members[meta.slotOf[i]];
+        bool right = false;
+        switch (types[i]) {
+            case PRIMITIVE:
+            case PRIMITIVE_ARRAY: {
+                std::uint8_t primitive = in_.U8();
+                if (!in_.ok())
+                    return false;
+                if (!ValidPrimitive(primitive))
+                    return Fail("a primitive type code is invalid");
+                right = types[i] == member.type && primitive == member.primitive;
+                break;
+            }
+            case SYSTEM_CLASS:
+            case CLASS: {
+                std::string_view name = in_.String();
+                if (!in_.ok())
+                    return false;
+                if (types[i] == CLASS) {
+                    std::int32_t library = in_.I32();
+                    if (!in_.ok() || !UseLibrary(library))
+                        return false;
+                }
+                // A class may be described as a system class or one of a library: the
+                // name decides.
+                const ClassSpec* named = SpecNamed(name);
+                right = (member.type == CLASS || member.type == SYSTEM_CLASS) && named && named->kind == member.target;
+                break;
+            }
+            default:
+                break;
+        }
+        if (!right)
+            return Fail("member " + std::string(member.name) + " of " + std::string(cls.name) + " has the wrong type");
+    }
+    return true;
+}
+
+int Reader::ClassRecord(std::uint8_t kind, int depth) {
+    if (depth > MAX_NESTING)
+        return Fail("objects are nested too deeply"), -1;
+    std::int32_t id = in_.I32();
+    if (!in_.ok())
+        return -1;
+    const Metadata* meta = kind == CLASS_WITH_ID ? KnownMetadata() : NewMetadata(kind, id);
+    if (!meta)
+        return -1;
+    if (meta->cls->kind == Kind::SaveData && id != rootId_) {
+        Fail("a save record (object " + std::to_string(id) + ") is not the stream's root (object " +
+             std::to_string(rootId_) + ")");
+        return -1;
+    }
+    int index = NewObject(id, meta->cls->kind);
+    if (index < 0 || !Values(objects_[index], *meta, depth))
+        return -1;
+    return index;
+}
+
+bool Reader::Values(Object& object, const Metadata& meta, int depth) {
+    const ClassSpec& cls = *meta.cls;
+    for (int i = 0; i < cls.count; ++i) {
+        int slot = meta.slotOf[i];
+        const MemberSpec& member = cls.members[slot];
+        switch (cls.kind) {
+            case Kind::SaveData:
+                if (slot == SKINS) {
+                    object.list = ObjectMember(member, depth);
+                } else if (slot == POSITION || slot == ROTATION) {
+                    object.vectors[slot - POSITION] = ObjectMember(member, depth);
+                } else if (slot == GYRELLO) {
+                    object.date = in_.U64();
+                    if (in_.ok() && DateTime::FromBinary(object.date).ticks > DateTime::MAX_TICKS) {
+                        return Fail("lastTimeGyrello lies after the year 9999");
+                    }
+                } else {
+                    object.ints[slot - HIGH_SCORE] = in_.I32();
+                }
+                break;
+            case Kind::Vector:
+                object.xyz[slot] = in_.F32();
+                break;
+            case Kind::List:
+                if (slot == ITEMS) {
+                    object.list = ObjectMember(member, depth);
+                } else {
+                    object.ints[slot - SIZE] = in_.I32();
+                }
+                break;
+            case Kind::Array:
+                break;
+        }
+        if (!in_.ok())
+            return false;
+    }
+    return true;
+}
+
+ObjectValue Reader::ObjectMember(const MemberSpec& member, int depth) {
+    // The object of the member comes as the next record; a library it needs may come first.
+    for (;;) {
+        std::size_t at = in_.Offset();
+        std::uint8_t kind = in_.U8();
+        if (!in_.ok())
+            return {};
+        if (kind == BINARY_LIBRARY) {
+            if (!Library())
+                return {};
+            continue;
+        }
+        if (kind == MEMBER_REFERENCE)
+            return {false, in_.I32()};
+        if (kind == OBJECT_NULL)
+            return {true, 0};
+        if (IsClassRecord(kind) || kind == ARRAY_SINGLE_PRIMITIVE) {
+            int index = kind == ARRAY_SINGLE_PRIMITIVE ? Array() : ClassRecord(kind, depth + 1);
+            if (index < 0)
+                return {};
+            return {false, objects_[index].id};
+        }
+        const char* name = RecordName(kind);
+        in_.FailAt(
+            at, "member " + std::string(member.name) + " holds " +
+                    (name ? std::string("a ") + name + " record" : "an unknown record type " + std::to_string(kind)));
+        return {};
+    }
+}
+
+int Reader::Array() {
+    std::int32_t id = in_.I32();
+    std::int32_t length = in_.I32();
+    std::uint8_t primitive = in_.U8();
+    if (!in_.ok())
+        return -1;
+    if (!ValidPrimitive(primitive))
+        return Fail("a primitive type code is invalid"), -1;
+    if (primitive != INT32) {
+        return Fail("an array holds primitives of type " + std::to_string(primitive) + ", not Int32"), -1;
+    }
+    if (length < 0)
+        return Fail("an array has a negative length"), -1;
+    if (static_cast<std::size_t>(length) > in_.Left() / 4)
+        return in_.Truncated(), -1;
+    int index = NewObject(id, Kind::Array);
+    if (index < 0)
+        return -1;
+    objects_[index].items = in_.Skip(static_cast<std::size_t>(length) * 4);
+    objects_[index].length = length;
+    return index;
+}
+
+const Object* Reader::Resolve(const ObjectValue& value, Kind kind, std::string_view member) {
+    if (value.null)
+        return Fail("member " + std::string(member) + " is null"), nullptr;
+    const Object* object = Find(value.id);
+    if (!object) {
+        Fail("member " + std::string(member) + " refers to object " + std::to_string(value.id) +
+             ", which is not in the stream");
+        return nullptr;
+    }
+    if (object->kind != kind) {
+        Fail("member " + std::string(member) + " refers to a " + KindName(object->kind) + ", not a " + KindName(kind));
+        return nullptr;
+    }
+    return object;
+}
+
+std::optional<Graph> Reader::Link() {
+    for (int i = 0; i < usedLibraryCount_; ++i) {
+        bool declared = false;
+        for (int j = 0; j < libraryCount_; ++j) declared |= libraries_[j] == usedLibraries_[i];
+        if (!declared)
+            return Fail("library id " + std::to_string(usedLibraries_[i]) + " is never declared"), std::nullopt;
+    }
+    Graph graph;
+    graph.root = Find(rootId_);
+    if (!graph.root)
+        return Fail("the root object " + std::to_string(rootId_) + " is missing"), std::nullopt;
+    if (graph.root->kind != Kind::SaveData) {
+        return Fail(std::string("the root object is a ") + KindName(graph.root->kind) + ", not a save record"),
+               std::nullopt;
+    }
+    graph.position = Resolve(graph.root->vectors[0], Kind::Vector, SAVE_SPEC.members[POSITION].name);
+    if (!graph.position)
+        return std::nullopt;
+    graph.rotation = Resolve(graph.root->vectors[1], Kind::Vector, SAVE_SPEC.members[ROTATION].name);
+    if (!graph.rotation)
+        return std::nullopt;
+    // A record whose writer left the list out still holds a balance and a high score worth
+    // keeping; it owns no skins.
+    if (graph.root->list.null)
+        return graph;
+    graph.list = Resolve(graph.root->list, Kind::List, SAVE_SPEC.members[SKINS].name);
+    if (!graph.list)
+        return std::nullopt;
+    graph.items = Resolve(graph.list->list, Kind::Array, LIST_SPEC.members[ITEMS].name);
+    if (!graph.items)
+        return std::nullopt;
+    std::int32_t size = graph.list->ints[0];
+    if (size < 0 || size > graph.items->length) {
+        return Fail("the list holds " + std::to_string(size) + " entries but has room for " +
+                    std::to_string(graph.items->length)),
+               std::nullopt;
+    }
+    return graph;
+}
+
+SaveStream::ReadResult Reader::Run() {
+    SaveStream::ReadResult result;
+    std::optional<Graph> graph;
+    if (Header() && Records())
+        graph = Link();
+    if (!graph) {
+        result.error = in_.TakeError();
+        return result;
+    }
+    SaveData& out = result.record;
+    const Object& root = *graph->root;
+    out.highScore = root.ints[0];
+    out.trophies = root.ints[1];
+    out.equippedToast = root.ints[2];
+    out.lastCameraPosition = {graph->position->xyz[0], graph->position->xyz[1], graph->position->xyz[2]};
+    out.lastCameraRotation = {graph->rotation->xyz[0], graph->rotation->xyz[1], graph->rotation->xyz[2]};
+    out.lastTimeGyrello = DateTime::FromBinary(root.date);
+    if (!graph->items) {
+        out.unlockedSkins = IntList();
+        return result;
+    }
+    // The one allocation of a read: the list's items, at their stored capacity.
+    std::vector<std::int32_t> items(static_cast<std::size_t>(graph->items->length));
+    if (!items.empty())
+        std::memcpy(items.data(), graph->items->items, items.size() * 4);
+    out.unlockedSkins = IntList(std::move(items), graph->list->ints[0], graph->list->ints[1]);
+    return result;
+}
+
+}  // namespace
+
+SaveStream::ReadResult ReadSaveStream(std::span<const std::uint8_t> bytes) {
+    return Reader(bytes).Run();
+}
+
+}  // namespace crisp::nrbf
