@@ -1,7 +1,12 @@
 // crisp-save: shows, checks and writes the game's save file (data.morvel).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
-#include <iterator>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "crisp-save/SaveJson.h"
@@ -11,22 +16,35 @@
 namespace {
 
 constexpr const char* USAGE = "usage: crisp-save show FILE | check FILE | write FILE < record.json";
+constexpr int MAX_LINK_HOPS = 40;  // as the kernel allows
 
-void Help() {
-    std::printf("%s\n\n", USAGE);
-    std::printf("  show FILE    print the save record in FILE as JSON\n");
-    std::printf("  check FILE   exit 0 when FILE holds a sound save record, else 1 with the reason\n");
-    std::printf("  write FILE   write the record given as JSON on standard input to FILE\n");
-    std::printf("               (replaced atomically; members left out keep a new record's values)\n");
+// Writes `text` to standard output and flushes it; a full disk or a closed pipe is the
+// program's failure, said on standard error, not a silent success.
+int Emit(const std::string& text) {
+    bool ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    ok = std::fflush(stdout) == 0 && ok && !std::ferror(stdout);
+    if (ok)
+        return 0;
+    std::fprintf(stderr, "crisp-save: cannot write the output: %s\n", std::strerror(errno));
+    return 1;
+}
+
+int Help() {
+    return Emit(std::string(USAGE) + "\n\n" +
+                "  show FILE    print the save record in FILE as JSON\n"
+                "  check FILE   exit 0 when FILE holds a sound save record, else 1 with the reason\n"
+                "  write FILE   write the record given as JSON on standard input to FILE\n"
+                "               (replaced atomically; members left out keep a new record's values;\n"
+                "               a symbolic link's target is written, anything but a file refused)\n");
 }
 
 bool Load(const std::string& path, crisp::SaveData& record) {
-    auto bytes = crisp::Files::Read(path);
-    if (!bytes) {
-        std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
+    crisp::Files::ReadResult read = crisp::Files::ReadFile(path);
+    if (!read.ok()) {
+        std::fprintf(stderr, "%s: cannot be read: %s\n", path.c_str(), read.error.reason.c_str());
         return false;
     }
-    auto result = crisp::SaveStream::Read(*bytes);
+    auto result = crisp::SaveStream::Read(read.bytes);
     if (!result.ok()) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), result.error.c_str());
         return false;
@@ -37,33 +55,93 @@ bool Load(const std::string& path, crisp::SaveData& record) {
 
 int Show(const std::string& path) {
     crisp::SaveData record;
-    if (!Load(path, record)) return 1;
-    std::printf("%s\n", crisp::SaveJson::ToJson(record).dump(2).c_str());
-    return 0;
+    if (!Load(path, record))
+        return 1;
+    return Emit(crisp::SaveJson::ToJson(record).dump(2) + "\n");
 }
 
 int Check(const std::string& path) {
     crisp::SaveData record;
-    if (!Load(path, record)) return 1;
-    std::printf("%s: sound\n", path.c_str());
-    return 0;
+    if (!Load(path, record))
+        return 1;
+    return Emit(path + ": sound\n");
+}
+
+// Where writing `path` puts the bytes: a regular file (`mode` set to its permissions) or
+// a new name (`mode` empty), following symbolic links as a shell's `>` does. Anything else, a
+// folder, a device or a FIFO, would be replaced by the rename or is no place for a save, and
+// is refused.
+bool Target(const std::string& path, std::string& target, std::optional<mode_t>& mode, std::string& error) {
+    target = path;
+    mode.reset();
+    for (int hop = 0; hop <= MAX_LINK_HOPS; ++hop) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0) {
+            if (errno == ENOENT)
+                return true;
+            error = std::strerror(errno);
+            return false;
+        }
+        if (S_ISREG(st.st_mode)) {
+            mode = st.st_mode & 07777;
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            error = "not a regular file";
+            return false;
+        }
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n < 0 || static_cast<std::size_t>(n) == link.size()) {
+            error = n < 0 ? std::strerror(errno) : "the symbolic link changed while it was read";
+            return false;
+        }
+        link.resize(static_cast<std::size_t>(n));
+        // A relative link is relative to the folder that holds it.
+        std::filesystem::path folder = std::filesystem::path(target).parent_path();
+        target = link.front() == '/' || folder.empty() ? link : (folder / link).string();
+    }
+    error = "too many levels of symbolic links";
+    return false;
 }
 
 int Write(const std::string& path) {
-    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    auto json = nlohmann::ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded()) {
-        std::fprintf(stderr, "crisp-save: standard input is not JSON\n");
+    std::string target, error;
+    std::optional<mode_t> mode;
+    if (!Target(path, target, mode, error)) {
+        std::fprintf(stderr, "%s: cannot be written: %s\n", path.c_str(), error.c_str());
         return 1;
     }
+    std::string text;
+    char buffer[1 << 16];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) text.append(buffer, n);
+    if (std::ferror(stdin)) {
+        std::fprintf(stderr, "crisp-save: standard input cannot be read: %s\n", std::strerror(errno));
+        return 1;
+    }
+    nlohmann::ordered_json json;
     crisp::SaveData record;
-    std::string error;
-    if (!crisp::SaveJson::FromJson(json, record, error)) {
-        std::fprintf(stderr, "crisp-save: %s\n", error.c_str());
+    if (!crisp::SaveJson::Parse(text, json, error) || !crisp::SaveJson::FromJson(json, record, error)) {
+        std::fprintf(stderr, "crisp-save: standard input: %s\n", error.c_str());
         return 1;
     }
-    if (!crisp::Files::WriteAtomic(path, crisp::SaveStream::Write(record), &error)) {
+    // A save the game (and show) would refuse as too large is not written at all.
+    std::size_t size = crisp::SaveStream::WrittenSize(record);
+    if (size > crisp::Files::MAX_READ_BYTES) {
+        std::fprintf(stderr, "%s: not written: the record takes %zu bytes, more than the %zu a save file may hold\n",
+                     path.c_str(), size, crisp::Files::MAX_READ_BYTES);
+        return 1;
+    }
+    if (!crisp::Files::WriteAtomic(target, crisp::SaveStream::Write(record), &error)) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+        return 1;
+    }
+    // The file replaced keeps its permissions (a private save stays private).
+    struct stat st;
+    if (mode && ::stat(target.c_str(), &st) == 0 && (st.st_mode & 07777) != *mode &&
+        ::chmod(target.c_str(), *mode) != 0) {
+        std::fprintf(stderr, "%s: written, but its permissions could not be kept: %s\n", path.c_str(),
+                     std::strerror(errno));
         return 1;
     }
     return 0;
@@ -72,15 +150,16 @@ int Write(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-        Help();
-        return 0;
-    }
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
+        return Help();
     if (argc == 3) {
         std::string command = argv[1];
-        if (command == "show") return Show(argv[2]);
-        if (command == "check") return Check(argv[2]);
-        if (command == "write") return Write(argv[2]);
+        if (command == "show")
+            return Show(argv[2]);
+        if (command == "check")
+            return Check(argv[2]);
+        if (command == "write")
+            return Write(argv[2]);
     }
     std::fprintf(stderr, "%s\n", USAGE);
     return 2;
