@@ -10,10 +10,10 @@
 #include "content/Scenes.h"
 #include "content/breakfast/Toaster.h"
 #include "core/Game.h"
-#include "platform/session/PlatformSession.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/random/Random.h"
 #include "platform/scene/World.h"
+#include "platform/session/PlatformSession.h"
 #include "progress/state/DataManager.h"
 #include "support/TestWorld.h"
 
@@ -38,6 +38,7 @@ struct Scene {
         session = std::make_unique<PlatformSession>(options);
         DataManager::ForgetLoadedData();
         world = std::make_unique<World>();
+        session->Attach(*world);
         content::RegisterScenes(*world);
         world->OpenScene("breakfast");
         for (int i = 0; i < 180; ++i) world->Step(DT);  // past the start delay: the sweep runs

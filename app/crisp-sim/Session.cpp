@@ -10,16 +10,16 @@
 #include "content/Scenes.h"
 #include "core/Game.h"
 #include "crisp-sim/Trace.h"
-#include "platform/session/PlatformSession.h"
 #include "platform/files/Files.h"
 #include "platform/input/Input.h"
 #include "platform/input/TapControl.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/World.h"
 #include "platform/services/GameServices.h"
+#include "platform/session/PlatformSession.h"
 #include "platform/time/Time.h"
-#include "progress/state/DataManager.h"
 #include "progress/play/ToastCollector.h"
+#include "progress/state/DataManager.h"
 #include "scenes/state/PersistByName.h"
 
 namespace crisp::sim {
@@ -77,25 +77,33 @@ tap-when that never came, a game command in a scene without a Game), 2 for a bad
 or a bad line of the script (named by its line; nothing is run).
 )";
 
-std::string Bool(bool b) { return b ? "true" : "false"; }
+std::string Bool(bool b) {
+    return b ? "true" : "false";
+}
 
 // A decimal or a fraction such as 1/60.
 std::optional<double> ParseFrameTime(std::string_view word) {
     if (auto slash = word.find('/'); slash != std::string_view::npos) {
         auto top = ParseDecimal(word.substr(0, slash));
         auto bottom = ParseDecimal(word.substr(slash + 1));
-        if (!top || !bottom || *bottom == 0.0) return std::nullopt;
+        if (!top || !bottom || *bottom == 0.0)
+            return std::nullopt;
         return *top / *bottom;
     }
     return ParseDecimal(word);
 }
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+std::string Quoted(const std::string& s) {
+    return "'" + s + "'";
+}
 
 Outcome WhatATapWouldGive(const Game& game) {
-    if (game.ResultOfMiniGame()) return Outcome::MiniGame;
-    if (game.ResultOf(game.Perfect())) return Outcome::Perfect;
-    if (game.ResultOf(game.Normal())) return Outcome::Good;
+    if (game.ResultOfMiniGame())
+        return Outcome::MiniGame;
+    if (game.ResultOf(game.Perfect()))
+        return Outcome::Perfect;
+    if (game.ResultOf(game.Normal()))
+        return Outcome::Good;
     return Outcome::Burnt;
 }
 
@@ -107,7 +115,9 @@ std::int64_t FramesCovering(double seconds, float dt) {
 
 }  // namespace
 
-const char* HelpText() { return HELP; }
+const char* HelpText() {
+    return HELP;
+}
 
 const std::vector<std::string>& AutoplayCases() {
     static const std::vector<std::string> cases{"trophies", "perfect", "normal", "burned"};
@@ -130,7 +140,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
         }
         auto takesValue = [&](std::string& into) {
             if (!value) {
-                if (i + 1 >= args.size()) return false;
+                if (i + 1 >= args.size())
+                    return false;
                 value = args[++i];
             }
             into = *value;
@@ -140,16 +151,21 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
         if (flag == "-h" || flag == "--help") {
             o.help = true;
         } else if (flag == "--trace" || flag == "--log") {
-            if (value) return fail(flag + " takes no value");
+            if (value)
+                return fail(flag + " takes no value");
             (flag == "--trace" ? o.trace : o.echoLog) = true;
         } else if (flag == "--scene") {
-            if (!takesValue(o.scene)) return fail("--scene needs a scene name");
+            if (!takesValue(o.scene))
+                return fail("--scene needs a scene name");
         } else if (flag == "--userdir") {
-            if (!takesValue(o.userDir) || o.userDir.empty()) return fail("--userdir needs a folder");
+            if (!takesValue(o.userDir) || o.userDir.empty())
+                return fail("--userdir needs a folder");
         } else if (flag == "--script") {
-            if (!takesValue(o.scriptPath) || o.scriptPath.empty()) return fail("--script needs a file");
+            if (!takesValue(o.scriptPath) || o.scriptPath.empty())
+                return fail("--script needs a file");
         } else if (flag == "--dt") {
-            if (!takesValue(text)) return fail("--dt needs a frame time in seconds");
+            if (!takesValue(text))
+                return fail("--dt needs a frame time in seconds");
             auto dt = ParseFrameTime(text);
             // A longer frame would be cut by the engine, and `seconds` would no longer hold.
             if (!dt || *dt <= 0.0 || *dt > FrameTime::MAX_FRAME_SECONDS + 1e-9) {
@@ -157,12 +173,15 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
             }
             o.dt = static_cast<float>(*dt);
         } else if (flag == "--seed") {
-            if (!takesValue(text)) return fail("--seed needs a number");
+            if (!takesValue(text))
+                return fail("--seed needs a number");
             auto seed = ParseWhole(text);
-            if (!seed) return fail("--seed takes a whole number, not " + Quoted(text));
+            if (!seed)
+                return fail("--seed takes a whole number, not " + Quoted(text));
             o.seed = static_cast<std::uint64_t>(*seed);
         } else if (flag == "--autoplay") {
-            if (!takesValue(o.autoplay)) return fail("--autoplay needs a case: trophies, perfect, normal or burned");
+            if (!takesValue(o.autoplay))
+                return fail("--autoplay needs a case: trophies, perfect, normal or burned");
             if (!content::TestCaseFromName(o.autoplay)) {
                 return fail("--autoplay takes trophies, perfect, normal or burned, not " + Quoted(o.autoplay));
             }
@@ -215,7 +234,8 @@ std::string Session::Impl::Open() {
     if (userDir.empty()) {
         // Never fall back to the player's own folders: a simulation must not touch them.
         userDir = temporaryFolder = Files::MakeTempFolder("crisp-sim-");
-        if (userDir.empty()) return "cannot make a temporary user folder";
+        if (userDir.empty())
+            return "cannot make a temporary user folder";
     }
     PlatformOptions platformOptions;
     platformOptions.userDir = userDir;
@@ -224,38 +244,47 @@ std::string Session::Impl::Open() {
     platform = std::make_unique<PlatformSession>(platformOptions);
 
     world = std::make_unique<World>();
+    platform->Attach(*world);
     if (options.registerScenes) {
         options.registerScenes(*world);
     } else {
         content::RegisterScenes(*world);
     }
-    if (!world->HasScene(options.scene)) return "no scene is named " + Quoted(options.scene);
-    if (options.trace) tracer = std::make_unique<Tracer>(*world, out);
-    if (!options.autoplay.empty()) autoplay = content::TestCaseFromName(options.autoplay);
+    if (!world->HasScene(options.scene))
+        return "no scene is named " + Quoted(options.scene);
+    if (options.trace)
+        tracer = std::make_unique<Tracer>(*world, out);
+    if (!options.autoplay.empty())
+        autoplay = content::TestCaseFromName(options.autoplay);
     world->SetSceneBuiltHook([this](World& w) { SceneBuilt(w); });
     world->OpenScene(options.scene);
     return {};
 }
 
 Session::Impl::~Impl() {
-    if (!opened) return;
+    if (!opened)
+        return;
     world.reset();
     tracer.reset();
     platform.reset();
     Prefs::Close();
     GameServices::Install(nullptr);
     Time::SetTimeScale(1.0f);
-    if (!temporaryFolder.empty()) Files::RemoveTree(temporaryFolder);
+    if (!temporaryFolder.empty())
+        Files::RemoveTree(temporaryFolder);
 }
 
 // Every scene, the first and each one loaded later, passes here before its objects wake.
 void Session::Impl::SceneBuilt(World& w) {
     Game* found = w.FindObjectOfType<Game>();
     game = found;
-    if (!found) return;
-    if (tracer) tracer->Follow(*found);
+    if (!found)
+        return;
+    if (tracer)
+        tracer->Follow(*found);
     // The tapper goes with its scene, so every gameplay scene gets its own.
-    if (autoplay) content::AddAutoplay(w, *autoplay);
+    if (autoplay)
+        content::AddAutoplay(w, *autoplay);
 }
 
 void Session::Impl::Step(std::int64_t frames) {
@@ -275,15 +304,18 @@ void Session::Impl::Tap() {
     }
     Handle<Game> target = game;
     world->Post([target] {
-        if (Game* g = target.get()) g->CookToast();
+        if (Game* g = target.get())
+            g->CookToast();
     });
 }
 
 std::string Session::Impl::WithGame(const std::function<void(Game&)>& control) {
-    if (!game) return "the scene " + Quoted(world->sceneName()) + " has no Game";
+    if (!game)
+        return "the scene " + Quoted(world->sceneName()) + " has no Game";
     Handle<Game> target = game;
     world->Post([target, control] {
-        if (Game* g = target.get()) control(*g);
+        if (Game* g = target.get())
+            control(*g);
     });
     Step(1);
     return {};
@@ -293,7 +325,8 @@ std::string Session::Impl::TapWhen(Outcome outcome) {
     const std::int64_t patience = FramesCovering(TAP_WHEN_PATIENCE_SECONDS, options.dt);
     for (std::int64_t waited = 0; waited <= patience; ++waited) {
         Game* g = game.get();
-        if (!g) return "the scene " + Quoted(world->sceneName()) + " has no Game";
+        if (!g)
+            return "the scene " + Quoted(world->sceneName()) + " has no Game";
         if (!g->IsStopped() && WhatATapWouldGive(*g) == outcome) {
             Tap();
             Step(1);
@@ -320,8 +353,12 @@ void Session::Impl::PrintState() {
 
 std::string Session::Impl::Do(const Command& c) {
     switch (c.verb) {
-        case Verb::Frames: Step(c.frames); return {};
-        case Verb::Seconds: Step(FramesCovering(c.seconds, options.dt)); return {};
+        case Verb::Frames:
+            Step(c.frames);
+            return {};
+        case Verb::Seconds:
+            Step(FramesCovering(c.seconds, options.dt));
+            return {};
         case Verb::Tap:
             if (!game && !world->FindObjectOfType<TapControl>()) {
                 return "the scene " + Quoted(world->sceneName()) + " has nothing to tap";
@@ -329,18 +366,29 @@ std::string Session::Impl::Do(const Command& c) {
             Tap();
             Step(1);
             return {};
-        case Verb::TapWhen: return TapWhen(c.outcome);
-        case Verb::Restart: return WithGame([](Game& g) { g.RestartGame(); });
-        case Verb::Reload: return WithGame([](Game& g) { g.ReloadGame(); });
-        case Verb::Pause: return WithGame([on = c.on](Game& g) { g.TogglePause(on); });
-        case Verb::ClearHighScore: return WithGame([](Game& g) { g.ClearHighScore(); });
+        case Verb::TapWhen:
+            return TapWhen(c.outcome);
+        case Verb::Restart:
+            return WithGame([](Game& g) { g.RestartGame(); });
+        case Verb::Reload:
+            return WithGame([](Game& g) { g.ReloadGame(); });
+        case Verb::Pause:
+            return WithGame([on = c.on](Game& g) { g.TogglePause(on); });
+        case Verb::ClearHighScore:
+            return WithGame([](Game& g) { g.ClearHighScore(); });
         case Verb::AppPause:
             world->PauseApplication(c.on);
             Step(1);
             return {};
-        case Verb::SignedIn: services.signedIn = c.on; return {};
-        case Verb::State: PrintState(); return {};
-        case Verb::Quit: world->Quit(); return {};
+        case Verb::SignedIn:
+            services.signedIn = c.on;
+            return {};
+        case Verb::State:
+            PrintState();
+            return {};
+        case Verb::Quit:
+            world->Quit();
+            return {};
     }
     return {};
 }
@@ -356,11 +404,12 @@ int Session::Impl::Run(const std::vector<Command>& commands, const std::string& 
         std::string failure = Do(c);
         if (!failure.empty()) {
             out.flush();
-            err << "crisp-sim: " << scriptName << ':' << c.line << ": " << CommandWord(c.verb)
-                << ": " << failure << '\n';
+            err << "crisp-sim: " << scriptName << ':' << c.line << ": " << CommandWord(c.verb) << ": " << failure
+                << '\n';
             return EXIT_FAILED;
         }
-        if (c.verb == Verb::Quit) return EXIT_OK;
+        if (c.verb == Verb::Quit)
+            return EXIT_OK;
     }
     // The end of the script is the player closing the game.
     world->Quit();
@@ -371,14 +420,20 @@ Session::Session(const Options& options, std::ostream& out, std::ostream& err)
     : impl_(std::make_unique<Impl>(options, out, err)) {}
 Session::~Session() = default;
 
-std::string Session::Open() { return impl_->Open(); }
+std::string Session::Open() {
+    return impl_->Open();
+}
 
 int Session::Run(const std::vector<Command>& commands, const std::string& scriptName) {
     return impl_->Run(commands, scriptName);
 }
 
-std::uint64_t Session::framesStepped() const { return impl_->framesStepped; }
-World& Session::world() { return *impl_->world; }
+std::uint64_t Session::framesStepped() const {
+    return impl_->framesStepped;
+}
+World& Session::world() {
+    return *impl_->world;
+}
 
 int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     auto usage = [&](const std::string& message) {
@@ -386,7 +441,8 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
         return EXIT_USAGE;
     };
     ParsedArguments parsed = ParseArguments(args);
-    if (!parsed.error.empty()) return usage(parsed.error);
+    if (!parsed.error.empty())
+        return usage(parsed.error);
     Options& options = parsed.options;
     if (options.help) {
         out << HelpText();
@@ -399,7 +455,8 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
         } else {
             content::RegisterScenes(probe);
         }
-        if (!probe.HasScene(options.scene)) return usage("no scene is named " + Quoted(options.scene));
+        if (!probe.HasScene(options.scene))
+            return usage("no scene is named " + Quoted(options.scene));
     }
 
     std::vector<Command> commands;
@@ -409,7 +466,8 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
         error = ParseScript(in, commands);
     } else {
         std::ifstream file(options.scriptPath);
-        if (!file) return usage("cannot read the script " + Quoted(options.scriptPath));
+        if (!file)
+            return usage("cannot read the script " + Quoted(options.scriptPath));
         scriptName = options.scriptPath;
         error = ParseScript(file, commands);
     }

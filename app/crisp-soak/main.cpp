@@ -13,17 +13,17 @@
 #include "content/Autoplay.h"
 #include "content/Scenes.h"
 #include "core/Game.h"
-#include "platform/session/PlatformSession.h"
 #include "platform/files/Files.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/random/Random.h"
 #include "platform/scene/World.h"
 #include "platform/services/GameServices.h"
+#include "platform/session/PlatformSession.h"
 #include "platform/time/Time.h"
 #include "platform/tween/Tweens.h"
-#include "progress/state/DataManager.h"
 #include "progress/play/ToastCollector.h"
+#include "progress/state/DataManager.h"
 #include "scenes/state/PersistByName.h"
 
 namespace crisp {
@@ -180,6 +180,7 @@ int Run(const Options& options) {
         platform.echoLog = false;
         PlatformSession session(platform);
         World world;
+        session.Attach(world);
         content::RegisterScenes(world);
         Object& driverObject = world.CreateObject("Soak");
         world.DontDestroyOnLoad(driverObject);

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "Options.h"
+#include "backend/desktop/DesktopApp.h"
 #include "content/Autoplay.h"
 #include "content/Scenes.h"
 #include "core/Game.h"
-#include "platform/session/PlatformSession.h"
-#include "backend/desktop/DesktopApp.h"
 #include "platform/scene/World.h"
+#include "platform/session/PlatformSession.h"
 
 int main(int argc, char** argv) {
     auto started = std::chrono::steady_clock::now();
@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     crisp::PlatformSession session(platform);
     crisp::DesktopApp app(options.desktop);
     crisp::World world;  // made after the app, so it goes first and its renderer frees GL in time
+    session.Attach(world);
     bool noDisplay = false;
     if (!app.Open(world, error, noDisplay)) {
         if (noDisplay) {
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
     if (auto testCase = crisp::content::TestCaseFromName(options.autoplay)) {
         // Every gameplay scene, the first and each reload, gets its own tapper.
         world.SetSceneBuiltHook([tc = *testCase](crisp::World& w) {
-            if (w.FindObjectOfType<crisp::Game>()) crisp::content::AddAutoplay(w, tc);
+            if (w.FindObjectOfType<crisp::Game>())
+                crisp::content::AddAutoplay(w, tc);
         });
     }
     world.OpenScene(options.scene);

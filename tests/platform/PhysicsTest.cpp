@@ -70,7 +70,7 @@ TEST_F(PhysicsTest, StepsAreFixedFiftiethsOfScaledTimeAndFewPerFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "dt " << c.dt << " scale " << c.timeScale);
-        world = std::make_unique<World>();
+        NewWorld();
         Rigidbody& box = Box("box", {0, 1, 0});
         Time::SetTimeScale(c.timeScale);
         Frames(c.frames, c.dt);
@@ -102,7 +102,7 @@ TEST_F(PhysicsTest, ImpulsesChangeVelocityByImpulseOverMass) {
 TEST_F(PhysicsTest, DragSlowsByOneOverOnePlusDragTimesStep) {
     for (float drag : {0.0f, 1.0f, 5.0f}) {
         SCOPED_TRACE(drag);
-        world = std::make_unique<World>();
+        NewWorld();
         Rigidbody& body = Floating();
         body.drag = drag;
         body.SetVelocity({2.0f, 0.0f, 0.0f});

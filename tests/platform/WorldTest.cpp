@@ -40,14 +40,15 @@ TEST_F(WorldTest, SceneBuildWakesEveryComponentBeforeAnyStart) {
     EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
     journal.clear();
     Frames(1);
-    EXPECT_EQ(journal, (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
-                                                 "b.LateUpdate"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
 }
 
 TEST_F(WorldTest, ObjectMadeDuringAFrameStartsInTheNext) {
     struct Spawner : Component {
         void Update() override {
-            if (time().frameCount == 1) gameObject().world().CreateObject("late").AddComponent<Recorder>("late");
+            if (time().frameCount == 1)
+                gameObject().world().CreateObject("late").AddComponent<Recorder>("late");
         }
     };
     world->CreateObject("s").AddComponent<Spawner>();
@@ -109,6 +110,13 @@ public:
         co_await NextFrame{};
         log.push_back("frame end@" + std::to_string(time().frameCount));
     }
+    // A wait begun in the routine pass, by a routine that pass resumed.
+    Routine CoTwice() {
+        co_await WaitSeconds{0.0f};
+        log.push_back("twice first@" + std::to_string(time().frameCount));
+        co_await WaitRealSeconds{0.0f};
+        log.push_back("twice second@" + std::to_string(time().frameCount));
+    }
 };
 
 TEST_F(WorldTest, WaitsNeverEndInTheFrameTheyBegan) {
@@ -119,6 +127,29 @@ TEST_F(WorldTest, WaitsNeverEndInTheFrameTheyBegan) {
     EXPECT_EQ(w.log, (std::vector<std::string>{"zero begin@1"}));
     Frames(1);
     EXPECT_EQ(w.log, (std::vector<std::string>{"zero begin@1", "zero end@2", "frame end@2"}));
+}
+
+// The routine pass of the frame a wait began in comes after Update: even that pass must not
+// end a wait of 0 seconds begun in Update, nor one begun by a routine it resumed.
+TEST_F(WorldTest, WaitsBegunInUpdateOrInTheRoutinePassNeverEndInThatFrame) {
+    struct Starter : Waiter {
+        void Update() override {
+            if (time().frameCount != 2)
+                return;
+            StartRoutine(Co("scaled", 0.0f));
+            StartRoutine(CoReal(0.0f));
+            StartRoutine(CoFrames());
+            StartRoutine(CoTwice());
+        }
+    };
+    Starter& w = world->CreateObject("w").AddComponent<Starter>();
+    Frames(2);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"scaled begin@2"}));
+    Frames(1);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"scaled begin@2", "scaled end@3", "real end@3", "frame end@3",
+                                               "twice first@3"}));
+    Frames(1);
+    EXPECT_EQ(w.log.back(), "twice second@4");
 }
 
 TEST_F(WorldTest, ScaledWaitsHoldAtTimeScaleZeroRealWaitsDoNot) {
@@ -199,13 +230,26 @@ TEST_F(WorldTest, EventRaisesOverASnapshotAndRemovesTheLatestMatch) {
 }
 
 TEST_F(WorldTest, HandlersOfDestroyedOwnersAreSkipped) {
+    // Notes what it hears without touching its own fields, so a call on a destroyed one
+    // shows in the journal instead of reading freed memory.
+    struct Ear : Component {
+        void OnValue(int v) { journal.push_back("ear " + std::to_string(v)); }
+    };
     Event<int> e;
-    Object& o = world->CreateObject("l");
-    e.Add(&o.AddComponent<Listener>(), &Listener::OnValue);
-    world->Destroy(o);
+    Object& gone = world->CreateObject("gone");
+    Ear& ear = gone.AddComponent<Ear>();
+    Listener& kept = world->CreateObject("kept").AddComponent<Listener>();
+    e.Add(&ear, &Ear::OnValue);
+    e.Add(&ear, &journal, [](int v) { journal.push_back("tagged " + std::to_string(v)); });
+    e.Add(&kept, &Listener::OnValue);
+    world->Destroy(gone);
+    e.Raise(1);  // the destroy waits for the end of the frame: still heard
+    auto before = e.Take();
     Frames(1);
-    e.Raise(1);  // must not touch the destroyed listener
-    SUCCEED();
+    e.Raise(2);
+    before.Invoke(3);
+    EXPECT_EQ(journal, (std::vector<std::string>{"ear 1", "tagged 1"}));
+    EXPECT_EQ(kept.got, (std::vector<int>{1, 2, 3}));
 }
 
 // Scenes.

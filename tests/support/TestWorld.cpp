@@ -9,7 +9,9 @@
 namespace crisp::test {
 
 TempFolder::TempFolder() : path_(Files::MakeTempFolder("crisp-test-")) {}
-TempFolder::~TempFolder() { Files::RemoveTree(path_); }
+TempFolder::~TempFolder() {
+    Files::RemoveTree(path_);
+}
 
 static PlatformOptions TestOptions(const std::string& dir) {
     PlatformOptions options;
@@ -22,7 +24,7 @@ static PlatformOptions TestOptions(const std::string& dir) {
 
 TestWorld::TestWorld() {
     session = std::make_unique<PlatformSession>(TestOptions(folder.path()));
-    world = std::make_unique<World>();
+    NewWorld();
 }
 
 TestWorld::~TestWorld() {
@@ -30,6 +32,11 @@ TestWorld::~TestWorld() {
     session.reset();
     Prefs::Close();
     Time::SetTimeScale(1.0f);
+}
+
+void TestWorld::NewWorld() {
+    world = std::make_unique<World>();
+    session->Attach(*world);
 }
 
 void TestWorld::Frames(int count, float dt) {
@@ -47,7 +54,7 @@ void TestWorld::Relaunch() {
     Prefs::Close();
     ResetProcessState();
     session = std::make_unique<PlatformSession>(TestOptions(folder.path()));
-    world = std::make_unique<World>();
+    NewWorld();
 }
 
 void TestWorld::ResetProcessState() {}

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/session/PlatformSession.h"
 #include "platform/log/Log.h"
 #include "platform/scene/World.h"
+#include "platform/session/PlatformSession.h"
 
 namespace crisp::test {
 
@@ -30,6 +30,9 @@ protected:
     TestWorld();
     ~TestWorld() override;
 
+    // Replaces the world with a fresh one attached to the session, as a run of the program
+    // makes it: the preferences are written at the end of its frames.
+    void NewWorld();
     void Frames(int count, float dt = DT);
     // Steps the frames that cover `seconds` at the fixed frame time.
     void Seconds(float seconds, float dt = DT);

@@ -43,7 +43,7 @@ public:
         HandleTable::Id owner;  // empty for handlers that belong to no object
         detail::OperationKey operation;
         Function function;
-        bool Alive() const { return !owner || HandleTable::Resolve(owner) != nullptr; }
+        bool Alive() const { return !owner || HandleTable::Alive(owner); }
     };
     using List = std::shared_ptr<const std::vector<Handler>>;
 
@@ -53,9 +53,11 @@ public:
         Snapshot() = default;
         explicit Snapshot(List list) : list_(std::move(list)) {}
         void Invoke(Args... args) const {
-            if (!list_) return;
+            if (!list_)
+                return;
             for (const Handler& h : *list_) {
-                if (h.Alive() && h.function) h.function(args...);
+                if (h.Alive() && h.function)
+                    h.function(args...);
             }
         }
         explicit operator bool() const { return list_ != nullptr; }

@@ -1,5 +1,14 @@
 #include "platform/object/Handle.h"
 
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/log/Log.h"
+
 namespace crisp {
 
 std::vector<HandleTable::Slot>& HandleTable::slots() {
@@ -12,7 +21,7 @@ std::vector<std::uint32_t>& HandleTable::freeList() {
     return list;
 }
 
-HandleTable::Id HandleTable::Acquire(void* target) {
+HandleTable::Id HandleTable::Acquire(void* target, Kind kind) {
     auto& s = slots();
     auto& free = freeList();
     std::uint32_t index;
@@ -24,15 +33,34 @@ HandleTable::Id HandleTable::Acquire(void* target) {
         s.emplace_back();
     }
     s[index].target = target;
+    s[index].kind = kind;
     return {index, s[index].generation};
 }
 
 void HandleTable::Release(Id id) {
     auto& s = slots();
-    if (id.index == 0 || id.index >= s.size() || s[id.index].generation != id.generation) return;
+    if (id.index == 0 || id.index >= s.size() || s[id.index].generation != id.generation)
+        return;
     s[id.index].target = nullptr;
+    s[id.index].kind = Kind::None;
     ++s[id.index].generation;
     freeList().push_back(id.index);
 }
 
+namespace detail {
+
+void CallThroughEmptyHandle(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                     std::free);
+    const std::string line = std::string("Call through an empty Handle<") +
+                             (status == 0 && demangled ? demangled.get() : type.name()) +
+                             ">: its target has been destroyed or was never set";
+    Log::Info(line);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::abort();
+}
+
+}  // namespace detail
 }  // namespace crisp

@@ -7,12 +7,17 @@ namespace {
 constexpr double TIME_SLACK = 1e-6;  // forgives the rounding of summed float frame times
 
 bool IsOver(const Routine::promise_type& p, const FrameTime& now) {
-    if (now.frameCount <= p.beganFrame) return false;
+    if (now.frameCount <= p.beganFrame)
+        return false;
     switch (p.wait) {
-        case Routine::WaitKind::Frame: return true;
-        case Routine::WaitKind::Scaled: return now.time + TIME_SLACK >= p.until;
-        case Routine::WaitKind::Real: return now.unscaledTime + TIME_SLACK >= p.until;
-        case Routine::WaitKind::None: return true;
+        case Routine::WaitKind::Frame:
+            return true;
+        case Routine::WaitKind::Scaled:
+            return now.time + TIME_SLACK >= p.until;
+        case Routine::WaitKind::Real:
+            return now.unscaledTime + TIME_SLACK >= p.until;
+        case Routine::WaitKind::None:
+            return true;
     }
     return true;
 }
@@ -28,15 +33,18 @@ void Routine::promise_type::Awaiter::await_suspend(Coroutine c) const {
     s.waiting_.push_back(c);
 }
 
-RoutineScheduler::~RoutineScheduler() { StopAll(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopAll();
+}
 
 RoutineHandle RoutineScheduler::Start(Routine routine, HandleTable::Id owner, const FrameTime& now) {
     Routine::Coroutine c = routine.Release();
-    if (!c) return {};
+    if (!c)
+        return {};
     auto& p = c.promise();
     p.scheduler = this;
     p.owner = owner;
-    p.id = HandleTable::Acquire(&p);
+    p.id = HandleTable::AcquireRoutine(&p);
     RoutineHandle handle{p.id};
     now_ = &now;
     Resume(c);
@@ -51,7 +59,8 @@ void RoutineScheduler::Resume(Routine::Coroutine c) {
     if (c.done() || c.promise().stopped) {
         // A routine stopped while it ran has pushed its next wait; drop it there.
         auto it = std::find(waiting_.begin(), waiting_.end(), c);
-        if (it != waiting_.end()) waiting_.erase(it);
+        if (it != waiting_.end())
+            waiting_.erase(it);
         Finish(c);
     }
 }
@@ -67,8 +76,9 @@ static void MarkStopped(Routine::promise_type& p) {
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
-    auto* p = static_cast<Routine::promise_type*>(HandleTable::Resolve(handle.id));
-    if (!p || p->scheduler != this) return;
+    auto* p = static_cast<Routine::promise_type*>(HandleTable::ResolveRoutine(handle.id));
+    if (!p || p->scheduler != this)
+        return;
     MarkStopped(*p);
     DropStopped();
 }
@@ -76,13 +86,15 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 void RoutineScheduler::StopAllOf(HandleTable::Id owner) {
     auto mark = [&](std::vector<Routine::Coroutine>& list) {
         for (auto c : list) {
-            if (c && !c.promise().stopped && c.promise().owner == owner) MarkStopped(c.promise());
+            if (c && !c.promise().stopped && c.promise().owner == owner)
+                MarkStopped(c.promise());
         }
     };
     mark(waiting_);
     mark(passing_);
     mark(kept_);
-    if (running_ && running_.promise().owner == owner) MarkStopped(running_.promise());
+    if (running_ && running_.promise().owner == owner)
+        MarkStopped(running_.promise());
     DropStopped();
 }
 
@@ -98,7 +110,8 @@ void RoutineScheduler::DropStopped() {
 void RoutineScheduler::StopAll() {
     for (auto* list : {&waiting_, &passing_, &kept_}) {
         for (auto c : *list) {
-            if (!c) continue;
+            if (!c)
+                continue;
             HandleTable::Release(c.promise().id);
             c.destroy();
         }
@@ -113,7 +126,8 @@ void RoutineScheduler::Pass(const FrameTime& now) {
     kept_.clear();
     for (std::size_t i = 0; i < passing_.size(); ++i) {
         Routine::Coroutine c = passing_[i];
-        if (!c) continue;
+        if (!c)
+            continue;
         if (c.promise().stopped) {
             Finish(c);
         } else if (IsOver(c.promise(), now)) {

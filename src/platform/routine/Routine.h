@@ -41,7 +41,7 @@ public:
         HandleTable::Id id;
         HandleTable::Id owner;
         WaitKind wait = WaitKind::None;
-        double until = 0.0;          // time on the wait's clock at which it ends
+        double until = 0.0;  // time on the wait's clock at which it ends
         std::uint64_t beganFrame = 0;
         bool stopped = false;
 
@@ -67,7 +67,8 @@ public:
     Routine(Routine&& other) noexcept : coroutine_(other.coroutine_) { other.coroutine_ = {}; }
     Routine& operator=(Routine&&) = delete;
     ~Routine() {
-        if (coroutine_) coroutine_.destroy();
+        if (coroutine_)
+            coroutine_.destroy();
     }
     Coroutine Release() {
         Coroutine c = coroutine_;
@@ -83,7 +84,7 @@ private:
 // A started routine; empty once it has ended or been stopped.
 struct RoutineHandle {
     HandleTable::Id id;
-    bool Running() const { return HandleTable::Resolve(id) != nullptr; }
+    bool Running() const { return HandleTable::ResolveRoutine(id) != nullptr; }
     explicit operator bool() const { return Running(); }
 };
 

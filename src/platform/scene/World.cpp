@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/log/Log.h"
-#include "platform/prefs/Prefs.h"
 
 namespace crisp {
 
@@ -34,19 +33,22 @@ Object& World::Instantiate(const ObjectTemplate& tpl, const glm::vec3& position,
     Object& root = CreateObject(tpl.name);
     root.localPosition = position;
     root.localRotation = rotation;
-    if (tpl.build) tpl.build(root);
+    if (tpl.build)
+        tpl.build(root);
     return root;
 }
 
 Object& World::Instantiate(const ObjectTemplate& tpl, Object& parent) {
     Batch batch(*this);
     Object& root = CreateObject(tpl.name, &parent);
-    if (tpl.build) tpl.build(root);
+    if (tpl.build)
+        tpl.build(root);
     return root;
 }
 
 void World::Destroy(Object& object) {
-    if (object.pendingDestroy_) return;
+    if (object.pendingDestroy_)
+        return;
     object.pendingDestroy_ = true;
     destroyQueue_.push_back(&object);
 }
@@ -59,7 +61,8 @@ void World::DontDestroyOnLoad(Object& object) {
 
 Object* World::Find(const std::string& name) const {
     for (Object* o : objects_) {
-        if (o && o->name_ == name && o->activeInHierarchy()) return o;
+        if (o && o->name_ == name && o->activeInHierarchy())
+            return o;
     }
     return nullptr;
 }
@@ -67,7 +70,8 @@ Object* World::Find(const std::string& name) const {
 std::vector<Object*> World::RootObjects() const {
     std::vector<Object*> roots;
     for (Object* o : objects_) {
-        if (o && !o->parent_) roots.push_back(o);
+        if (o && !o->parent_)
+            roots.push_back(o);
     }
     return roots;
 }
@@ -87,7 +91,8 @@ void World::OnAttached(Component& c) {
 }
 
 void World::EndBatch() {
-    if (--batchDepth_ > 0) return;
+    if (--batchDepth_ > 0)
+        return;
     // Wake in creation order; a component made while waking wakes in its own turn.
     std::vector<Component*> waking;
     waking.swap(pendingWake_);
@@ -95,7 +100,8 @@ void World::EndBatch() {
 }
 
 void World::Refresh(Component& c) {
-    if (c.destroyed_) return;
+    if (c.destroyed_)
+        return;
     Object& o = *c.object_;
     if (!c.awoken_ && o.activeInHierarchy()) {
         c.awoken_ = true;
@@ -121,7 +127,9 @@ void World::RefreshTree(Object& o) {
     for (Object* child : children) RefreshTree(*child);
 }
 
-void World::RegisterScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
+void World::RegisterScene(const std::string& name, SceneBuilder builder) {
+    scenes_[name] = std::move(builder);
+}
 
 void World::LoadScene(const std::string& name) {
     if (!HasScene(name)) {
@@ -154,7 +162,8 @@ void World::OpenScene(const std::string& name) {
 
 void World::UnloadScene() {
     for (Object* o : RootObjects()) {
-        if (!o->survives_) DestroyNow(*o);
+        if (!o->survives_)
+            DestroyNow(*o);
     }
     Compact();
 }
@@ -163,36 +172,68 @@ void World::BuildScene(const std::string& name) {
     sceneName_ = name;
     Batch batch(*this);
     scenes_[name](*this);
-    if (sceneBuiltHook_) sceneBuiltHook_(*this);
+    if (sceneBuiltHook_)
+        sceneBuiltHook_(*this);
 }
 
-void World::Post(std::function<void()> action) { posted_.push_back(std::move(action)); }
+void World::Post(std::function<void()> action) {
+    posted_.push_back(std::move(action));
+}
 
 void World::PauseApplication(bool paused) {
     Post([this, paused] {
-        if (applicationPaused_ == paused) return;
+        if (applicationPaused_ == paused)
+            return;
         applicationPaused_ = paused;
         std::size_t count = components_.size();
         for (std::size_t i = 0; i < count; ++i) {
             Component* c = components_[i];
-            if (c && c->live_) c->OnApplicationPause(paused);
+            if (c && c->live_)
+                c->OnApplicationPause(paused);
         }
-        if (paused) Prefs::Save();
+        if (paused)
+            RunHooks(suspendHooks_);
     });
 }
 
 void World::Quit() {
-    if (quitRequested_) return;
+    if (quitRequested_)
+        return;
     quitRequested_ = true;
     std::size_t count = components_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->live_) c->OnApplicationQuit();
+        if (c && c->live_)
+            c->OnApplicationQuit();
     }
-    Prefs::Save();
+    RunHooks(suspendHooks_);
 }
 
-void World::AddSystem(std::unique_ptr<WorldSystem> system) { systems_.push_back(std::move(system)); }
+void World::AddSystem(std::unique_ptr<WorldSystem> system) {
+    Place(std::move(system), SYSTEM_PLACE<WorldSystem>);
+}
+
+void World::Place(std::unique_ptr<WorldSystem> system, int place) {
+    auto at = std::upper_bound(systems_.begin(), systems_.end(), place,
+                               [](int p, const PlacedSystem& s) { return p < s.place; });
+    const auto index = static_cast<std::size_t>(at - systems_.begin());
+    systems_.insert(at, PlacedSystem{place, std::move(system)});
+    // Made by the phase now running, ahead of the running system: its turn has passed.
+    if (phaseCursor_ != NO_PHASE && index <= phaseCursor_)
+        ++phaseCursor_;
+}
+
+template <void (WorldSystem::*Phase)(World&)>
+void World::RunPhase() {
+    for (phaseCursor_ = 0; phaseCursor_ < systems_.size(); ++phaseCursor_) {
+        (systems_[phaseCursor_].system.get()->*Phase)(*this);
+    }
+    phaseCursor_ = NO_PHASE;
+}
+
+void World::RunHooks(const std::vector<Hook>& hooks) {
+    for (const Hook& hook : hooks) hook();
+}
 
 void World::Step(float realDeltaSeconds) {
     // 1. Time.
@@ -209,33 +250,35 @@ void World::Step(float realDeltaSeconds) {
     running_.swap(posted_);
     for (auto& action : running_) action();
     running_.clear();
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Input(*this);
+    RunPhase<&WorldSystem::Input>();
 
     // 3. Physics.
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Physics(*this);
+    RunPhase<&WorldSystem::Physics>();
 
     // 4. Start pass, then Update. Components made during the frame act from the next.
     std::size_t count = components_.size();
     StartPass(count);
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->live_ && c->started_) c->Update();
+        if (c && c->live_ && c->started_)
+            c->Update();
     }
 
     // 5. Routines.
     routines_.Pass(time_);
 
     // 6. Animation and tweens.
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Animate(*this);
+    RunPhase<&WorldSystem::Animate>();
 
     // 7. LateUpdate.
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->live_ && c->started_) c->LateUpdate();
+        if (c && c->live_ && c->started_)
+            c->LateUpdate();
     }
 
     // 8. Render and audio.
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render(*this);
+    RunPhase<&WorldSystem::Render>();
 
     // 9. End of frame.
     EndOfFrame();
@@ -257,7 +300,8 @@ void World::EndOfFrame() {
         queue.swap(destroyQueue_);
         for (Object* o : queue) {
             // A queued child may have gone with its parent already.
-            if (std::find(objects_.begin(), objects_.end(), o) != objects_.end()) DestroyNow(*o);
+            if (std::find(objects_.begin(), objects_.end(), o) != objects_.end())
+                DestroyNow(*o);
         }
     }
     if (pendingAsync_ && --asyncFramesLeft_ <= 0) {
@@ -276,8 +320,9 @@ void World::EndOfFrame() {
     } else if (pendingAsync_) {
         pendingAsync_->progress = 1.0f - static_cast<float>(asyncFramesLeft_) / ASYNC_LOAD_FRAMES;
     }
-    if (needsCompaction_) Compact();
-    Prefs::Save();
+    if (needsCompaction_)
+        Compact();
+    RunHooks(endOfFrameHooks_);
 }
 
 void World::DestroyNow(Object& object) {
@@ -286,18 +331,20 @@ void World::DestroyNow(Object& object) {
     for (Object* child : children) DestroyNow(*child);
     for (auto& owned : object.components_) {
         Component& c = *owned;
-        if (c.destroyed_) continue;
+        if (c.destroyed_)
+            continue;
         if (c.live_) {
             c.live_ = false;
             routines_.StopAllOf(c.id_);
             c.OnDisable();
         }
-        if (c.awoken_) c.OnDestroy();
+        if (c.awoken_)
+            c.OnDestroy();
         c.destroyed_ = true;
         routines_.StopAllOf(c.id_);
         HandleTable::Release(c.id_);
     }
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->ObjectDestroyed(object);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->ObjectDestroyed(object);
     if (object.parent_) {
         auto& siblings = object.parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
@@ -305,14 +352,16 @@ void World::DestroyNow(Object& object) {
     }
     for (auto& owned : object.components_) {
         auto it = std::find(components_.begin(), components_.end(), owned.get());
-        if (it != components_.end()) *it = nullptr;
+        if (it != components_.end())
+            *it = nullptr;
     }
     auto it = std::find(objects_.begin(), objects_.end(), &object);
-    if (it != objects_.end()) *it = nullptr;
+    if (it != objects_.end())
+        *it = nullptr;
     HandleTable::Release(object.id_);
-    pendingWake_.erase(std::remove_if(pendingWake_.begin(), pendingWake_.end(),
-                                      [&](Component* c) { return c->object_ == &object; }),
-                       pendingWake_.end());
+    pendingWake_.erase(
+        std::remove_if(pendingWake_.begin(), pendingWake_.end(), [&](Component* c) { return c->object_ == &object; }),
+        pendingWake_.end());
     delete &object;
     needsCompaction_ = true;
 }

@@ -3,7 +3,17 @@
 // frames in a fixed order:
 //   1 time   2 input and application events   3 physics   4 Start pass, Update
 //   5 routines   6 animation and tweens   7 LateUpdate   8 render and audio
-//   9 end of frame: deferred destroys, then a pending scene load.
+//   9 end of frame: deferred destroys, then a pending scene load, then the end-of-frame
+//     hooks of the world's owner (the session writes the preferences there).
+//
+// Within a phase the built-in systems run in this fixed order, whichever was used first:
+//   2 input       PointerRouter
+//   3 physics     PhysicsWorld
+//   6 animation   Animators, then Tweens: a tween that an animation's content starts moves
+//                 in that same frame, as one started in Update does
+//   8 render      a backend's own systems (the renderer), in the order they were added
+// A system first used during a phase runs in it from that frame if its place comes later
+// than the running one's, else from the next frame.
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,12 +34,30 @@ namespace crisp {
 class WorldSystem {
 public:
     virtual ~WorldSystem() = default;
-    virtual void Input(World&) {}     // phase 2
-    virtual void Physics(World&) {}   // phase 3
-    virtual void Animate(World&) {}   // phase 6
-    virtual void Render(World&) {}    // phase 8
+    virtual void Input(World&) {}             // phase 2
+    virtual void Physics(World&) {}           // phase 3
+    virtual void Animate(World&) {}           // phase 6
+    virtual void Render(World&) {}            // phase 8
     virtual void ObjectDestroyed(Object&) {}  // before the object's components go
 };
+
+// The places of the systems within their phases, as listed above: lower runs first, a tie
+// in the order they were first used. A system not listed here (a backend's, or one that
+// only keeps data: Screen, RenderSettings) comes after the built-in ones.
+class PointerRouter;
+class PhysicsWorld;
+class Animators;
+class Tweens;
+template <class S>
+inline constexpr int SYSTEM_PLACE = 1000;
+template <>
+inline constexpr int SYSTEM_PLACE<PointerRouter> = 100;
+template <>
+inline constexpr int SYSTEM_PLACE<PhysicsWorld> = 200;
+template <>
+inline constexpr int SYSTEM_PLACE<Animators> = 300;
+template <>
+inline constexpr int SYSTEM_PLACE<Tweens> = 310;
 
 // A background scene load; done once the new scene has replaced the old one.
 struct LoadOperation {
@@ -53,14 +81,16 @@ public:
     Object& Instantiate(const ObjectTemplate& tpl, const glm::vec3& position,
                         const glm::quat& rotation = glm::quat(1, 0, 0, 0));
     Object& Instantiate(const ObjectTemplate& tpl, Object& parent);  // local zero pose
-    void Destroy(Object& object);  // at the end of the frame
+    void Destroy(Object& object);                                    // at the end of the frame
     void DontDestroyOnLoad(Object& object);
 
     template <class T>
     T* FindObjectOfType() const {
         for (Object* o : objects_) {
-            if (!o || !o->activeInHierarchy()) continue;
-            if (T* t = o->GetComponent<T>()) return t;
+            if (!o || !o->activeInHierarchy())
+                continue;
+            if (T* t = o->GetComponent<T>())
+                return t;
         }
         return nullptr;
     }
@@ -68,9 +98,11 @@ public:
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> found;
         for (Object* o : objects_) {
-            if (!o || !o->activeInHierarchy()) continue;
+            if (!o || !o->activeInHierarchy())
+                continue;
             for (auto& c : o->components()) {
-                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) found.push_back(t);
+                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_)
+                    found.push_back(t);
             }
         }
         return found;
@@ -116,11 +148,12 @@ public:
     template <class S>
     S& System() {
         auto it = systemIndex_.find(typeid(S));
-        if (it != systemIndex_.end()) return static_cast<S&>(*it->second);
+        if (it != systemIndex_.end())
+            return static_cast<S&>(*it->second);
         auto owned = std::make_unique<S>();
         S& ref = *owned;
         systemIndex_[typeid(S)] = owned.get();
-        systems_.push_back(std::move(owned));
+        Place(std::move(owned), SYSTEM_PLACE<S>);
         return ref;
     }
     template <class S>
@@ -129,6 +162,15 @@ public:
         return it == systemIndex_.end() ? nullptr : static_cast<S*>(it->second);
     }
     void AddSystem(std::unique_ptr<WorldSystem> system);  // a backend's own (renderer)
+
+    // Hooks of the world's owner, installed before it steps. The world only runs them:
+    // what they do (the session writes the preferences) is none of its business.
+    using Hook = std::function<void()>;
+    // The last thing of every frame, after the deferred destroys and a scene load.
+    void AddEndOfFrameHook(Hook hook) { endOfFrameHooks_.push_back(std::move(hook)); }
+    // When the program may end before another frame: right after OnApplicationPause(true)
+    // and after OnApplicationQuit.
+    void AddSuspendHook(Hook hook) { suspendHooks_.push_back(std::move(hook)); }
 
     // Used by objects and components.
     void Refresh(Component& c);
@@ -144,9 +186,13 @@ private:
     void UnloadScene();
     void BuildScene(const std::string& name);
     void Compact();
+    void Place(std::unique_ptr<WorldSystem> system, int place);
+    template <void (WorldSystem::*Phase)(World&)>
+    void RunPhase();
+    static void RunHooks(const std::vector<Hook>& hooks);
 
-    std::vector<Object*> objects_;       // creation order; null once gone
-    std::vector<Component*> components_; // creation order; null once gone
+    std::vector<Object*> objects_;        // creation order; null once gone
+    std::vector<Component*> components_;  // creation order; null once gone
     std::vector<Object*> destroyQueue_;
     std::vector<Component*> pendingWake_;
     int batchDepth_ = 0;
@@ -163,8 +209,16 @@ private:
     RoutineScheduler routines_;
     std::vector<std::function<void()>> posted_;
     std::vector<std::function<void()>> running_;
-    std::vector<std::unique_ptr<WorldSystem>> systems_;
+    struct PlacedSystem {
+        int place;
+        std::unique_ptr<WorldSystem> system;
+    };
+    static constexpr std::size_t NO_PHASE = static_cast<std::size_t>(-1);
+    std::vector<PlacedSystem> systems_;  // by place, then in the order first used
     std::map<std::type_index, WorldSystem*> systemIndex_;
+    std::size_t phaseCursor_ = NO_PHASE;  // the system whose phase hook runs
+    std::vector<Hook> endOfFrameHooks_;
+    std::vector<Hook> suspendHooks_;
     bool quitRequested_ = false;
     bool applicationPaused_ = false;
 
