@@ -37,22 +37,27 @@ void Game::Start() {
 }
 
 void Game::Update() {
-    if (isStopped) return;
+    if (isStopped)
+        return;
     timer += deltaTime() * speed;
     value = (std::sin(timer) + 1.0f) * 0.5f;
 }
 
-void Game::TogglePause(bool isPaused) { Time::SetTimeScale(isPaused ? 0.0f : 1.0f); }
+void Game::TogglePause(bool isPaused) {
+    Time::SetTimeScale(isPaused ? 0.0f : 1.0f);
+}
 
 Routine Game::CoStop(float seconds, Event<>::Snapshot OnRelease, std::optional<DelayedAction> OnStop) {
     isStopped = true;
     if (OnStop) {
         co_await WaitSeconds{OnStop->delay};
-        if (OnStop->callback) OnStop->callback();
+        if (OnStop->callback)
+            OnStop->callback();
     }
     co_await WaitSeconds{seconds};
     isStopped = false;
-    if (OnRelease) OnRelease.Invoke();
+    if (OnRelease)
+        OnRelease.Invoke();
     timer = -1.5f;
     value = 0.0f;
 }
@@ -65,19 +70,22 @@ bool Game::ResultOf(float size) const {
 }
 
 bool Game::ResultOfMiniGame() const {
-    if (miniGamePosition == MINIGAME_NULL) return false;
+    if (miniGamePosition == MINIGAME_NULL)
+        return false;
     const float half = perfect * 0.5f;
     return miniGamePosition - half < value && value < miniGamePosition + half;
 }
 
 void Game::MarkFirstTap() {
-    if (!isFirstTap) return;
+    if (!isFirstTap)
+        return;
     isFirstTap = false;
     OnFirstTap.Raise();
 }
 
 void Game::CookToast() {
-    if (isStopped) return;
+    if (isStopped)
+        return;
     MarkFirstTap();
     if (ResultOfMiniGame()) {
         IncreaseTrophies(2);
@@ -115,7 +123,8 @@ void Game::ScoringSteps() {
     StartRoutine(CoStop(stopTimeAfterCook, {}, std::nullopt));
     score += multiplier;
     OnScoreChange.Raise(score);
-    if (score > highScore) SetAndSaveNewHighScore();
+    if (score > highScore)
+        SetAndSaveNewHighScore();
     OnInteraction.Raise();
 }
 
@@ -144,7 +153,7 @@ void Game::SetAndSaveNewHighScore() {
 }
 
 void Game::IncreaseTrophies(int amount) {
-    trophies += amount;
+    trophies = DataManager::TrophySum(trophies, amount);
     OnTrophiesChange.Raise(trophies);
     SaveNewTrophies();
 }
@@ -178,6 +187,8 @@ void Game::RestartGame() {
                         DelayedAction(0.0f, [this, delay] { OnStopTimeAfterGameRestartDelay.Raise(delay); })));
 }
 
-void Game::ReloadGame() { SceneManagerMorvel::Instance(world())->LoadGameplay(); }
+void Game::ReloadGame() {
+    SceneManagerMorvel::Instance(world())->LoadGameplay();
+}
 
 }  // namespace crisp

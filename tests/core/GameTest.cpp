@@ -17,9 +17,7 @@ using Events = std::vector<std::string>;
 
 class GameTest : public test::GameWorld {
 protected:
-    void SetUp() override {
-        Haptics::Install(&haptics);
-    }
+    void SetUp() override { Haptics::Install(&haptics); }
     void TearDown() override { Haptics::Install(nullptr); }
 
     // A game that has started and is sweeping, with the journal cleared.
@@ -106,17 +104,30 @@ TEST_P(OutcomeOrder, RaisesItsEventsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Taps, OutcomeOrder,
     ::testing::Values(
-        OutcomeCase{"minigame", 0.8f, 0.8f, 0, {"OnFirstTap", "OnTrophiesChange(5)", "OnMultiplierChange(2)",
-                                                "OnMiniGamePerfect", "OnScoreChange(2)", "OnInteraction"}},
-        OutcomeCase{"perfect", 0.5f, -1.0f, 0,
+        OutcomeCase{"minigame",
+                    0.8f,
+                    0.8f,
+                    0,
+                    {"OnFirstTap", "OnTrophiesChange(5)", "OnMultiplierChange(2)", "OnMiniGamePerfect",
+                     "OnScoreChange(2)", "OnInteraction"}},
+        OutcomeCase{"perfect",
+                    0.5f,
+                    -1.0f,
+                    0,
                     {"OnFirstTap", "OnMultiplierChange(2)", "OnPerfect", "OnScoreChange(2)", "OnInteraction"}},
-        OutcomeCase{"good", 0.4f, -1.0f, 4,
+        OutcomeCase{"good",
+                    0.4f,
+                    -1.0f,
+                    4,
                     {"OnFirstTap", "OnMultiplierChange(1)", "OnGood", "OnScoreChange(5)", "OnInteraction"}},
         OutcomeCase{"burnt0", 0.1f, -1.0f, 0, {"OnFirstTap", "OnBurnt0Score"}},
         OutcomeCase{"burnt", 0.9f, -1.0f, 3, {"OnFirstTap", "OnBurnt", "OnGameOver"}},
-        OutcomeCase{"record", 0.5f, -1.0f, 100,
-                    {"OnFirstTap", "OnMultiplierChange(2)", "OnPerfect", "OnScoreChange(102)",
-                     "OnHighScoreChange(102)", "OnNewHighScore", "OnInteraction"}}),
+        OutcomeCase{"record",
+                    0.5f,
+                    -1.0f,
+                    100,
+                    {"OnFirstTap", "OnMultiplierChange(2)", "OnPerfect", "OnScoreChange(102)", "OnHighScoreChange(102)",
+                     "OnNewHighScore", "OnInteraction"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameTest, FivePerfectsThenAGoodScoreTwentyOne) {
@@ -259,6 +270,18 @@ TEST_F(GameTest, TrophiesAreSavedOnEveryChange) {
     EXPECT_EQ(DataManager::LoadedData().trophies, 13);
 }
 
+// A balance edited to the limit wraps around as it always has, instead of being undefined.
+TEST_F(GameTest, TrophiesWrapAtTheLimit) {
+    Game& g = Sweeping(0, std::numeric_limits<int>::max() - 1);
+    g.IncreaseTrophies(2);
+    EXPECT_EQ(g.Trophies(), std::numeric_limits<int>::min());
+    EXPECT_EQ(events.back(), "OnTrophiesChange(" + std::to_string(std::numeric_limits<int>::min()) + ")");
+    g.IncreaseTrophies(-1);
+    EXPECT_EQ(g.Trophies(), std::numeric_limits<int>::max());
+    DataManager::ReadData();
+    EXPECT_EQ(DataManager::LoadedData().trophies, std::numeric_limits<int>::max());
+}
+
 TEST_F(GameTest, ClearHighScore) {
     Game& g = Sweeping(9);
     g.ClearHighScore();
@@ -271,8 +294,8 @@ TEST_F(GameTest, ClearHighScore) {
 TEST_F(GameTest, RestartOrderAndItsDelayedCallback) {
     Game& g = Sweeping(/*storedHighScore=*/1, /*storedTrophies=*/5);
     TapAt(0.5f);
-    TapAt(0.5f);  // score 5, a record of 5
-    TapAt(0.99f); // game over
+    TapAt(0.5f);   // score 5, a record of 5
+    TapAt(0.99f);  // game over
     events.clear();
     g.RestartGame();
     EXPECT_EQ(events, (Events{"OnGameRestart", "OnScoreChange(0)", "OnMultiplierChange(1)", "OnHighScoreChange(5)"}));

@@ -1,7 +1,12 @@
 // Preferences, user folders, the clock and the random source.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -72,6 +77,159 @@ TEST_F(PrefsTest, FailedWriteIsReportedOnceAndRetried) {
     EXPECT_TRUE(Files::Exists(blocked));
 }
 
+TEST_F(PrefsTest, AFolderInThePlaceOfTheFileReadsAsEmptyAndIsNotReplaced) {
+    std::filesystem::create_directory(Path());
+    Prefs::Open(Path());
+    EXPECT_TRUE(Prefs::IsEmpty());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("not a regular file"), std::string::npos) << log.Lines()[0];
+    Prefs::SetInt("games", 3);
+    Prefs::Save();
+    Prefs::SetInt("games", 4);
+    Prefs::Save();
+    EXPECT_EQ(log.Lines().size(), 2u);
+    EXPECT_NE(log.Lines()[1].find("not a regular file"), std::string::npos) << log.Lines()[1];
+    EXPECT_EQ(Prefs::GetInt("games"), 4);
+    EXPECT_TRUE(std::filesystem::is_directory(Path()));
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    std::string Path(const std::string& name) const { return folder.path() + name; }
+    static Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+    static void Put(const std::string& path, const std::string& text) {
+        ASSERT_TRUE(Files::WriteAtomic(path, Text(text)));
+    }
+    static Bytes Get(const std::string& path) { return Files::Read(path).value_or(Bytes{}); }
+    static mode_t ModeOf(const std::string& path) {
+        struct stat st {};
+        ::lstat(path.c_str(), &st);
+        return st.st_mode;
+    }
+    // What a folder holds, so a test can tell a temporary file left behind.
+    static std::set<std::string> Names(const std::string& dir) {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename());
+        return names;
+    }
+    test::TempFolder folder;
+};
+
+// Each way a read fails comes back with its cause; what the file is and its size are
+// checked before a byte is read, so a FIFO, a device or a huge file costs nothing.
+TEST_F(FilesTest, ReadSaysWhyAFileCannotBeRead) {
+    using Cause = FileError::Cause;
+    Put(Path("small"), std::string(100, 'x'));
+    std::filesystem::create_directory(Path("folder"));
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/proc/self/mem", Path("eio").c_str()), 0);  // answers EIO at offset 0
+    ASSERT_EQ(::symlink("/dev/zero", Path("zero").c_str()), 0);
+    ASSERT_EQ(::symlink("gone", Path("dangling").c_str()), 0);
+    ASSERT_EQ(::truncate((Put(Path("huge"), ""), Path("huge")).c_str(), Files::MAX_READ_BYTES + 1), 0);
+    struct Case {
+        std::string path;
+        std::size_t bound;
+        Cause cause;
+        std::string reason;
+    } cases[] = {
+        {Path("small"), 100, Cause::None, ""},
+        {Path("small"), 99, Cause::TooLarge, "too large (100 bytes, at most 99)"},
+        {Path("huge"), Files::MAX_READ_BYTES, Cause::TooLarge, "too large"},
+        {Path("missing"), Files::MAX_READ_BYTES, Cause::Missing, "missing"},
+        {Path("dangling"), Files::MAX_READ_BYTES, Cause::Missing, "missing"},
+        {Path("small/below"), Files::MAX_READ_BYTES, Cause::Missing, "missing"},
+        {Path("folder"), Files::MAX_READ_BYTES, Cause::NotRegular, "not a regular file"},
+        {Path("fifo"), Files::MAX_READ_BYTES, Cause::NotRegular, "not a regular file"},
+        {Path("zero"), Files::MAX_READ_BYTES, Cause::NotRegular, "not a regular file"},
+        {Path("eio"), Files::MAX_READ_BYTES, Cause::Io, "Input/output error"},
+        // Its size says 0 and it is read to its end, within the bound.
+        {"/proc/self/status", 20, Cause::TooLarge, "too large (more than 20 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Files::ReadResult read = Files::ReadFile(c.path, c.bound);
+        EXPECT_EQ(read.error.cause, c.cause);
+        EXPECT_EQ(read.error.reason.rfind(c.reason, 0), 0u) << read.error.reason;
+        EXPECT_EQ(read.bytes.size(), read.ok() ? 100u : 0u);
+    }
+    EXPECT_GT(Files::ReadFile("/proc/self/status").bytes.size(), 20u);
+    if (::geteuid() != 0) {  // root reads anything
+        ::chmod(Path("small").c_str(), 0);
+        EXPECT_EQ(Files::ReadFile(Path("small")).error.cause, Cause::Permission);
+    }
+}
+
+// A save linked into a synced folder stays a link: the file it names gets the new bytes,
+// written beside it, with its mode.
+TEST_F(FilesTest, WriteGoesThroughLinksAndKeepsTheMode) {
+    Files::MakeFolders(Path("synced"));
+    Put(Path("synced/save"), "old");
+    ::chmod(Path("synced/save").c_str(), 0640);
+    ASSERT_EQ(::symlink("synced/save", Path("hop").c_str()), 0);         // relative
+    ASSERT_EQ(::symlink(Path("hop").c_str(), Path("save").c_str()), 0);  // to a link
+    ASSERT_EQ(::symlink("synced/later", Path("dangling").c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(Files::WriteAtomic(Path("save"), Text("new"), &error)) << error;
+    ASSERT_TRUE(Files::WriteAtomic(Path("dangling"), Text("first"), &error)) << error;
+    EXPECT_TRUE(S_ISLNK(ModeOf(Path("save"))));
+    EXPECT_TRUE(S_ISLNK(ModeOf(Path("hop"))));
+    EXPECT_TRUE(S_ISLNK(ModeOf(Path("dangling"))));
+    EXPECT_EQ(Get(Path("synced/save")), Text("new"));
+    EXPECT_EQ(ModeOf(Path("synced/save")) & 07777, 0640u);
+    EXPECT_EQ(Get(Path("synced/later")), Text("first"));
+    EXPECT_EQ(Names(folder.path()), (std::set<std::string>{"dangling", "hop", "save", "synced"}));
+    EXPECT_EQ(Names(Path("synced")), (std::set<std::string>{"later", "save"}));
+}
+
+// Only a regular file is ever replaced: a folder, a FIFO or a device in the way is left as
+// it is and the write says why.
+TEST_F(FilesTest, WriteRefusesToReplaceWhatIsNotARegularFile) {
+    std::filesystem::create_directory(Path("folder"));
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/null", Path("device").c_str()), 0);
+    ASSERT_EQ(::symlink("folder", Path("to-folder").c_str()), 0);
+    ASSERT_EQ(::symlink("loop", Path("loop").c_str()), 0);
+    struct Case {
+        const char* name;
+        const char* reason;
+    } cases[] = {{"folder", "not a regular file"},
+                 {"fifo", "not a regular file"},
+                 {"device", "not a regular file"},
+                 {"to-folder", "not a regular file"},
+                 {"loop", "Too many levels of symbolic links"}};
+    std::set<std::string> before = Names(folder.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(Files::WriteAtomic(Path(c.name), Text("bytes"), &error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    EXPECT_EQ(Names(folder.path()), before);
+    EXPECT_TRUE(std::filesystem::is_empty(Path("folder")));
+    EXPECT_TRUE(S_ISFIFO(ModeOf(Path("fifo"))));
+    EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null")));
+}
+
+// The facility answers with a result where the standard library would throw.
+TEST_F(FilesTest, NoFolderOperationThrows) {
+    std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    ::setenv("TMPDIR", Path("no/such/folder").c_str(), 1);
+    EXPECT_EQ(Files::MakeTempFolder("crisp-test-"), "");
+    ::setenv("TMPDIR", saved.c_str(), 1);
+    if (saved.empty())
+        ::unsetenv("TMPDIR");
+    // A relative user folder while the working folder is gone.
+    char cwd[PATH_MAX];
+    ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
+    Files::MakeFolders(Path("gone"));
+    ASSERT_EQ(::chdir(Path("gone").c_str()), 0);
+    std::filesystem::remove(Path("gone"));
+    UserFolders::Configure("relative");
+    ASSERT_EQ(::chdir(cwd), 0);
+    UserFolders::Configure(folder.path());
+    EXPECT_EQ(UserFolders::DataPath(), folder.path());
+}
+
 TEST(UserFoldersTest, OneFolderForEverythingAndPathsEndInASeparator) {
     test::TempFolder folder;
     std::string dir = folder.path() + "user";
@@ -96,8 +254,8 @@ TEST(ClockTest, DateTimesKeepTicksAndKind) {
     EXPECT_EQ(t.Second(), 5);
     EXPECT_EQ(DateTime::FromCivil(1, 1, 1).ticks, 0);
     EXPECT_EQ(DateTime::FromCivil(1970, 1, 1).ticks, 621355968000000000);  // the Unix epoch in .NET ticks
-    for (auto kind : {DateTime::Kind::Unspecified, DateTime::Kind::Utc, DateTime::Kind::Local,
-                      DateTime::Kind::LocalAmbiguousDst}) {
+    for (auto kind :
+         {DateTime::Kind::Unspecified, DateTime::Kind::Utc, DateTime::Kind::Local, DateTime::Kind::LocalAmbiguousDst}) {
         DateTime d{t.ticks, kind};
         EXPECT_EQ(DateTime::FromBinary(d.ToBinary()), d);
     }
@@ -138,7 +296,9 @@ namespace crisp {
 namespace {
 
 TEST(MathTest, EulerTurnsZThenXThenYAndReadsBackInRange) {
-    struct Case { glm::vec3 in, out; };
+    struct Case {
+        glm::vec3 in, out;
+    };
     for (const Case& c : {Case{{10, 25, 0}, {10, 25, 0}}, Case{{-10, -90, 30}, {350, 270, 30}},
                           Case{{0, 370, 0}, {0, 10, 0}}, Case{{45, 0, 45}, {45, 0, 45}}}) {
         glm::vec3 back = math::EulerAngles(math::Euler(c.in));

@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <algorithm>
 
 namespace crisp {
 namespace {
@@ -23,29 +23,34 @@ Folders& folders() {
 }
 
 std::string WithSeparator(std::string path) {
-    if (path.empty() || path.back() != '/') path += '/';
+    if (path.empty() || path.back() != '/')
+        path += '/';
     return path;
 }
 
 std::string XdgFolder(const char* variable, const char* fallback) {
     const char* value = std::getenv(variable);
-    if (value && *value == '/') return WithSeparator(value) + "crisp/";
+    if (value && *value == '/')
+        return WithSeparator(value) + "crisp/";
     const char* home = std::getenv("HOME");
     std::string base = home && *home ? home : "/tmp";
     return WithSeparator(base) + fallback + "crisp/";
 }
 
 const std::string& Ensure(std::string& path) {
-    if (!folders().configured) UserFolders::Configure();
+    if (!folders().configured)
+        UserFolders::Configure();
     Files::MakeFolders(path);
     return path;
 }
 
 bool SyncFolderOf(const std::string& path) {
     std::string folder = std::filesystem::path(path).parent_path().string();
-    if (folder.empty()) folder = ".";
+    if (folder.empty())
+        folder = ".";
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
@@ -58,10 +63,14 @@ void UserFolders::Configure(const std::string& userDir) {
     std::string dir = userDir;
     if (dir.empty()) {
         const char* env = std::getenv(ENV_USER_DIR);
-        if (env && *env) dir = env;
+        if (env && *env)
+            dir = env;
     }
     if (!dir.empty()) {
-        dir = WithSeparator(std::filesystem::absolute(dir).lexically_normal().string());
+        // Without a working folder to resolve against, a relative folder stays relative.
+        std::error_code ec;
+        std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
+        dir = WithSeparator((ec ? std::filesystem::path(dir) : absolute).lexically_normal().string());
         f.data = f.config = f.state = dir;
     } else {
         f.data = XdgFolder("XDG_DATA_HOME", ".local/share/");
@@ -71,9 +80,15 @@ void UserFolders::Configure(const std::string& userDir) {
     f.configured = true;
 }
 
-const std::string& UserFolders::DataPath() { return Ensure(folders().data); }
-const std::string& UserFolders::ConfigPath() { return Ensure(folders().config); }
-const std::string& UserFolders::StatePath() { return Ensure(folders().state); }
+const std::string& UserFolders::DataPath() {
+    return Ensure(folders().data);
+}
+const std::string& UserFolders::ConfigPath() {
+    return Ensure(folders().config);
+}
+const std::string& UserFolders::StatePath() {
+    return Ensure(folders().state);
+}
 
 bool Files::Exists(const std::string& path) {
     struct stat st;
@@ -84,19 +99,21 @@ namespace {
 FileError ErrorOf(int errnum) {
     using Cause = FileError::Cause;
     switch (errnum) {
-    case ENOENT:
-    case ENOTDIR:
-        return {Cause::Missing, "missing"};
-    case EACCES:
-    case EPERM:
-        return {Cause::Permission, "permission denied"};
-    case ENOSPC:
-    case EDQUOT:
-        return {Cause::NoSpace, "no space left on the disk"};
-    case EISDIR:
-        return {Cause::NotRegular, "not a regular file"};
-    default:
-        return {Cause::Io, std::strerror(errnum)};
+        case ENOENT:
+        case ENOTDIR:
+            return {Cause::Missing, "missing"};
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return {Cause::Permission, "permission denied"};
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:  // the process may not make files that large: as good as a full disk
+            return {Cause::NoSpace, "no space left on the disk"};
+        case EISDIR:
+            return {Cause::NotRegular, "not a regular file"};
+        default:
+            return {Cause::Io, std::strerror(errnum)};
     }
 }
 }  // namespace
@@ -124,16 +141,19 @@ Files::ReadResult Files::ReadFile(const std::string& path, std::size_t maxBytes)
         std::size_t done = 0;
         for (;;) {
             if (done == result.bytes.size()) {
-                if (done > maxBytes) break;
+                if (done > maxBytes)
+                    break;
                 result.bytes.resize(std::min(maxBytes + 1, std::max<std::size_t>(done * 2, 4096)));
             }
             ssize_t n = ::read(fd, result.bytes.data() + done, result.bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n < 0) {
                 result.error = ErrorOf(errno);
                 break;
             }
-            if (n == 0) break;
+            if (n == 0)
+                break;
             done += static_cast<std::size_t>(n);
         }
         if (!result.error && done > maxBytes) {
@@ -147,94 +167,175 @@ Files::ReadResult Files::ReadFile(const std::string& path, std::size_t maxBytes)
 
 std::optional<Bytes> Files::Read(const std::string& path) {
     ReadResult read = ReadFile(path);
-    if (!read.ok()) return std::nullopt;
+    if (!read.ok())
+        return std::nullopt;
     return std::move(read.bytes);
 }
 
 namespace {
-// Writes `bytes` to a new file `temp` and flushes it to disk; on failure removes it.
-bool WriteSynced(const std::string& temp, const Bytes& bytes, std::string* error) {
+// A write error: what was being done, and the system's word for why.
+FileError WriteErrorOf(const char* what, int errnum) {
+    return {ErrorOf(errnum).cause, std::string(what) + ": " + std::strerror(errnum)};
+}
+
+FileError NotRegular(const char* what) {
+    return {FileError::Cause::NotRegular, std::string(what) + ": not a regular file"};
+}
+
+// The file a write to `path` replaces: `path` with its symbolic links followed, so a save
+// linked into a synced folder keeps its link. `exists` and `mode` describe what is there.
+struct Target {
+    std::string path;
+    bool exists = false;
+    mode_t mode = 0;
+    FileError error;
+};
+Target TargetOf(const std::string& path) {
+    Target t;
+    t.path = path;
+    for (int hops = 0;; ++hops) {
+        struct stat st;
+        if (::lstat(t.path.c_str(), &st) != 0) {
+            if (errno != ENOENT)
+                t.error = WriteErrorOf("cannot look at the file", errno);
+            return t;  // a new file, perhaps at the end of a dangling link
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            if (!S_ISREG(st.st_mode))
+                t.error = NotRegular("refusing to replace the file");
+            t.exists = true;
+            t.mode = st.st_mode & 07777;
+            return t;
+        }
+        if (hops == 40) {
+            t.error = WriteErrorOf("cannot follow the link", ELOOP);
+            return t;
+        }
+        std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        ssize_t n = ::readlink(t.path.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
+            t.error = WriteErrorOf("cannot follow the link", n < 0 ? errno : ENAMETOOLONG);
+            return t;
+        }
+        std::string next(target.data(), static_cast<std::size_t>(n));
+        if (next.empty() || next[0] != '/') {
+            std::string::size_type slash = t.path.rfind('/');
+            next = (slash == std::string::npos ? std::string() : t.path.substr(0, slash + 1)) + next;
+        }
+        t.path = next;
+    }
+}
+
+// Writes `bytes` to a new file `temp` with `mode` and flushes it to disk; on failure
+// removes it. A leftover of a killed write is removed first, and the file is made afresh:
+// whatever else stands at that name (a link, another user's file) is never written into.
+FileError WriteSynced(const std::string& temp, const Bytes& bytes, mode_t mode) {
+    ::unlink(temp.c_str());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return WriteErrorOf("cannot create the temporary file", errno);
     auto fail = [&](const char* what) {
         int saved = errno;
-        if (error) *error = std::string(what) + ": " + std::strerror(saved);
-        return false;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return WriteErrorOf(what, saved);
     };
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create the temporary file");
+    if (mode != 0 && ::fchmod(fd, mode) != 0)
+        return fail("cannot give the temporary file its mode");
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            int saved = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            errno = saved;
+            if (errno == EINTR)
+                continue;
             return fail("cannot write the temporary file");
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) {
-        int saved = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        errno = saved;
+    if (::fsync(fd) != 0)
         return fail("cannot flush the temporary file");
-    }
     if (::close(fd) != 0) {
         int saved = errno;
         ::unlink(temp.c_str());
-        errno = saved;
-        return fail("cannot close the temporary file");
+        return WriteErrorOf("cannot close the temporary file", saved);
     }
-    return true;
+    return {};
 }
 
-bool ReplaceWith(const std::string& temp, const std::string& path, std::string* error) {
+FileError ReplaceWith(const std::string& temp, const std::string& path) {
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         int saved = errno;
         ::unlink(temp.c_str());
-        if (error) *error = std::string("cannot replace the file: ") + std::strerror(saved);
-        return false;
+        return WriteErrorOf("cannot replace the file", saved);
     }
     SyncFolderOf(path);
-    return true;
+    return {};
+}
+
+// Makes the old file at `old` (its bytes `bytes`) the backup: by a second name (a hard link),
+// so the bytes are not written again, or where links are not supported, by a copy.
+FileError KeepAsBackup(const std::string& old, const Bytes& bytes, const std::string& backup) {
+    Target kept = TargetOf(backup);
+    if (kept.error)
+        return kept.error;
+    std::string linkTemp = kept.path + ".tmp";
+    ::unlink(linkTemp.c_str());
+    if (::link(old.c_str(), linkTemp.c_str()) == 0) {
+        if (::rename(linkTemp.c_str(), kept.path.c_str()) == 0) {
+            SyncFolderOf(kept.path);
+            return {};
+        }
+        ::unlink(linkTemp.c_str());
+    }
+    return Files::WriteFile(backup, bytes);
 }
 }  // namespace
 
+FileError Files::WriteFile(const std::string& path, const Bytes& bytes) {
+    Target target = TargetOf(path);
+    if (target.error)
+        return target.error;
+    std::string temp = target.path + ".tmp";
+    if (FileError e = WriteSynced(temp, bytes, target.mode))
+        return e;
+    return ReplaceWith(temp, target.path);
+}
+
 bool Files::WriteAtomic(const std::string& path, const Bytes& bytes, std::string* error) {
-    std::string temp = path + ".tmp";
-    return WriteSynced(temp, bytes, error) && ReplaceWith(temp, path, error);
+    FileError e = WriteFile(path, bytes);
+    if (e && error)
+        *error = e.reason;
+    return !e;
 }
 
-bool Files::WriteAtomicKeepingBackup(const std::string& path, const Bytes& bytes, const std::string& backup,
-                                     std::string* error) {
-    std::string temp = path + ".tmp";
-    if (!WriteSynced(temp, bytes, error)) return false;
-    // The old file gets its second name by a hard link, so `path` itself never goes missing;
-    // where links are not supported, its bytes are copied instead.
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        std::string linkTemp = backup + ".tmp";
-        ::unlink(linkTemp.c_str());
-        bool kept = ::link(path.c_str(), linkTemp.c_str()) == 0 && ::rename(linkTemp.c_str(), backup.c_str()) == 0;
-        if (!kept) {
-            ::unlink(linkTemp.c_str());
-            auto old = Read(path);
-            kept = old && WriteAtomic(backup, *old);
-        }
-        if (!kept) {
-            int saved = errno;
-            ::unlink(temp.c_str());
-            if (error) *error = std::string("cannot keep the backup: ") + std::strerror(saved);
-            return false;
-        }
+Files::WriteResult Files::WriteAtomicKeepingBackup(const std::string& path, const Bytes& bytes,
+                                                   const std::string& backup, const Keepable& keepable) {
+    WriteResult result;
+    Target target = TargetOf(path);
+    if (target.error) {
+        result.error = target.error;
+        return result;
     }
-    return ReplaceWith(temp, path, error);
+    std::string temp = target.path + ".tmp";
+    if ((result.error = WriteSynced(temp, bytes, target.mode)))
+        return result;
+    // The old file becomes the backup only if it reads as sound: a damaged file that could
+    // not be moved aside, or one changed behind the game's back, leaves the backup alone.
+    if (target.exists) {
+        ReadResult old = ReadFile(target.path);
+        if (old.ok() && keepable(old.bytes))
+            result.backupError = KeepAsBackup(target.path, old.bytes, backup);
+    }
+    result.error = ReplaceWith(temp, target.path);
+    return result;
 }
 
-bool Files::Rename(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+bool Files::Rename(const std::string& from, const std::string& to, FileError* error) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        if (error)
+            *error = WriteErrorOf("cannot rename the file", errno);
+        return false;
+    }
     SyncFolderOf(to);
     return true;
 }
@@ -244,7 +345,9 @@ bool Files::Copy(const std::string& from, const std::string& to) {
     return bytes && WriteAtomic(to, *bytes);
 }
 
-bool Files::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool Files::Remove(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
 
 bool Files::MakeFolders(const std::string& path) {
     std::error_code ec;
@@ -256,15 +359,21 @@ std::string Files::FreeNameBeside(const std::string& path, const std::string& ta
     for (int n = 1;; ++n) {
         std::string candidate = path + "." + tag + "-" + std::to_string(n);
         struct stat st;
-        if (::lstat(candidate.c_str(), &st) != 0) return candidate;
+        if (::lstat(candidate.c_str(), &st) != 0)
+            return candidate;
     }
 }
 
 std::string Files::MakeTempFolder(const std::string& prefix) {
-    std::string base = std::filesystem::temp_directory_path().string() + "/" + prefix + "XXXXXX";
+    std::error_code ec;
+    std::string system = std::filesystem::temp_directory_path(ec).string();
+    if (ec)
+        return {};
+    std::string base = system + "/" + prefix + "XXXXXX";
     std::vector<char> buffer(base.begin(), base.end());
     buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data())) return {};
+    if (!::mkdtemp(buffer.data()))
+        return {};
     return WithSeparator(buffer.data());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Files and the per-user folders. All paths are plain strings; folder paths end in '/'.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,13 @@ public:
         FileError error;
         bool ok() const { return !error; }
     };
+    struct WriteResult {
+        FileError error;        // why `path` still holds what it held
+        FileError backupError;  // why a sound old file did not become the backup
+        bool ok() const { return !error; }
+    };
+    // Whether the file a write replaces may become the backup.
+    using Keepable = std::function<bool(const Bytes&)>;
 
     static bool Exists(const std::string& path);
     // The whole of a regular file of at most `maxBytes`, or why not: missing, permission,
@@ -52,19 +60,29 @@ public:
     static ReadResult ReadFile(const std::string& path, std::size_t maxBytes = MAX_READ_BYTES);
     // The whole file, or nothing when it cannot be read (ReadFile without the reason).
     static std::optional<Bytes> Read(const std::string& path);
-    // Crash-safe replace: writes `temp` beside `path`, flushes it to disk, renames it over
-    // `path` and flushes the folder. On failure `path` is untouched and `error` says why.
+
+    // Crash-safe replace: writes a temporary file, flushes it to disk, renames it over the
+    // file and flushes the folder. A symbolic link at `path` is followed, so the file it
+    // names gets the bytes (written beside it) and the link stays; a file that is replaced
+    // keeps its mode. Anything but a regular file (a folder, a device, a FIFO) is refused.
+    // On failure the file is untouched and the error says why.
+    static FileError WriteFile(const std::string& path, const Bytes& bytes);
+    // WriteFile with the reason as text (`error` may be null).
     static bool WriteAtomic(const std::string& path, const Bytes& bytes, std::string* error = nullptr);
-    // The same, and the file that `path` held until now (if any) becomes `backup`. At every
-    // instant `path` holds the old or the new bytes, and `backup` an older whole file.
-    static bool WriteAtomicKeepingBackup(const std::string& path, const Bytes& bytes, const std::string& backup,
-                                         std::string* error = nullptr);
-    static bool Rename(const std::string& from, const std::string& to);
+    // The same, and the file that `path` held until now becomes `backup`, but only when
+    // `keepable` accepts its bytes: a backup is never replaced by something worse. At every
+    // instant `path` holds the old or the new bytes, and `backup` an older whole file. A
+    // backup that cannot be kept (say a folder stands in its place) does not stop the write.
+    static WriteResult WriteAtomicKeepingBackup(const std::string& path, const Bytes& bytes, const std::string& backup,
+                                                const Keepable& keepable);
+    // Renames `from` itself (a link is renamed, not followed); `error` may be null.
+    static bool Rename(const std::string& from, const std::string& to, FileError* error = nullptr);
     static bool Copy(const std::string& from, const std::string& to);
     static bool Remove(const std::string& path);
     static bool MakeFolders(const std::string& path);  // like mkdir -p
     // A name beside `path` that no file has yet: `path` + "." + tag + "-N".
     static std::string FreeNameBeside(const std::string& path, const std::string& tag);
+    // A new folder in the system's temporary folder, or "" when none can be made.
     static std::string MakeTempFolder(const std::string& prefix);
     static void RemoveTree(const std::string& path);
 };

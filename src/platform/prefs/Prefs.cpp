@@ -23,14 +23,24 @@ Store& store() {
     return s;
 }
 
-void Changed() { store().dirty = true; }
+void Changed() {
+    store().dirty = true;
+}
 
 // Stored as {"key": {"int": 3}} so a float that happens to be whole stays a float.
 void Load(Store& s) {
     s.values.clear();
-    auto bytes = Files::Read(s.path);
-    if (!bytes) return;
-    auto doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    Files::ReadResult file = Files::ReadFile(s.path);
+    if (!file.ok()) {
+        // Missing is the first launch. Anything else in the file's place (a folder, a
+        // device) is left alone, and writing it will say so in its own line.
+        if (file.error.cause != FileError::Cause::Missing) {
+            Log::Info("The preference file " + s.path + " cannot be read (" + file.error.reason +
+                      "); the defaults are used");
+        }
+        return;
+    }
+    auto doc = nlohmann::json::parse(file.bytes.begin(), file.bytes.end(), nullptr, false);
     bool sound = !doc.is_discarded() && doc.is_object();
     if (sound) {
         for (auto& [key, entry] : doc.items()) {
@@ -54,8 +64,13 @@ void Load(Store& s) {
     if (!sound) {
         s.values.clear();
         std::string aside = Files::FreeNameBeside(s.path, "damaged");
-        Files::Rename(s.path, aside);
-        Log::Info("The preference file was damaged; it is kept as " + aside + " and the defaults are used");
+        FileError error;
+        if (Files::Rename(s.path, aside, &error)) {
+            Log::Info("The preference file was damaged; it is kept as " + aside + " and the defaults are used");
+        } else {
+            Log::Info("The preference file was damaged and cannot be kept aside (" + error.reason +
+                      "); the defaults are used");
+        }
     }
 }
 
@@ -75,22 +90,28 @@ void Prefs::Close() {
 
 int Prefs::GetInt(const std::string& key, int fallback) {
     auto it = store().values.find(key);
-    if (it == store().values.end()) return fallback;
-    if (auto* v = std::get_if<int>(&it->second)) return *v;
+    if (it == store().values.end())
+        return fallback;
+    if (auto* v = std::get_if<int>(&it->second))
+        return *v;
     return fallback;
 }
 
 float Prefs::GetFloat(const std::string& key, float fallback) {
     auto it = store().values.find(key);
-    if (it == store().values.end()) return fallback;
-    if (auto* v = std::get_if<float>(&it->second)) return *v;
+    if (it == store().values.end())
+        return fallback;
+    if (auto* v = std::get_if<float>(&it->second))
+        return *v;
     return fallback;
 }
 
 std::string Prefs::GetString(const std::string& key, const std::string& fallback) {
     auto it = store().values.find(key);
-    if (it == store().values.end()) return fallback;
-    if (auto* v = std::get_if<std::string>(&it->second)) return *v;
+    if (it == store().values.end())
+        return fallback;
+    if (auto* v = std::get_if<std::string>(&it->second))
+        return *v;
     return fallback;
 }
 
@@ -106,24 +127,33 @@ void Prefs::SetString(const std::string& key, const std::string& value) {
     store().values[key] = value;
     Changed();
 }
-bool Prefs::HasKey(const std::string& key) { return store().values.count(key) != 0; }
+bool Prefs::HasKey(const std::string& key) {
+    return store().values.count(key) != 0;
+}
 void Prefs::DeleteKey(const std::string& key) {
-    if (store().values.erase(key)) Changed();
+    if (store().values.erase(key))
+        Changed();
 }
 void Prefs::DeleteAll() {
     store().values.clear();
     Changed();
 }
-bool Prefs::IsEmpty() { return store().values.empty(); }
+bool Prefs::IsEmpty() {
+    return store().values.empty();
+}
 
 void Prefs::Save() {
     Store& s = store();
-    if (!s.dirty || s.path.empty()) return;
+    if (!s.dirty || s.path.empty())
+        return;
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, value] : s.values) {
-        if (auto* i = std::get_if<int>(&value)) doc[key] = {{"int", *i}};
-        else if (auto* f = std::get_if<float>(&value)) doc[key] = {{"float", *f}};
-        else doc[key] = {{"string", std::get<std::string>(value)}};
+        if (auto* i = std::get_if<int>(&value))
+            doc[key] = {{"int", *i}};
+        else if (auto* f = std::get_if<float>(&value))
+            doc[key] = {{"float", *f}};
+        else
+            doc[key] = {{"string", std::get<std::string>(value)}};
     }
     std::string text = doc.dump(2) + "\n";
     std::string error;

@@ -1,6 +1,7 @@
 #include "progress/state/DataManager.h"
 
 #include <memory>
+#include <optional>
 
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
@@ -14,12 +15,26 @@ Bytes& WriteBuffer() {
     static Bytes buffer;
     return buffer;
 }
+// Whether the last write's backup problem was already reported: a lasting one (a folder
+// in the backup's place) is said once, not at every write.
+bool backupProblemReported = false;
+
+bool IsSoundRecord(const Bytes& bytes) {
+    return SaveStream::Read(bytes).ok();
+}
 }  // namespace
 
-std::string DataManager::SavePath() { return UserFolders::DataPath() + SAVE_FILE_NAME; }
-std::string DataManager::BackupPath() { return SavePath() + BACKUP_SUFFIX; }
+std::string DataManager::SavePath() {
+    return UserFolders::DataPath() + SAVE_FILE_NAME;
+}
+std::string DataManager::BackupPath() {
+    return SavePath() + BACKUP_SUFFIX;
+}
 
-void DataManager::ForgetLoadedData() { _loadedData.reset(); }
+void DataManager::ForgetLoadedData() {
+    _loadedData.reset();
+    backupProblemReported = false;
+}
 
 void DataManager::SetLoadedData(const SaveData& record) {
     if (_loadedData) {
@@ -30,60 +45,96 @@ void DataManager::SetLoadedData(const SaveData& record) {
 }
 
 SaveData& DataManager::LoadedData() {
-    if (!_loadedData) ReadData();
+    if (!_loadedData)
+        ReadData();
     // Reading always leaves a record (recovery makes one when the file has none); this
     // only guards a programming error.
-    if (!_loadedData) _loadedData = std::make_unique<SaveData>();
+    if (!_loadedData)
+        _loadedData = std::make_unique<SaveData>();
     return *_loadedData;
+}
+
+std::optional<SaveData> DataManager::ReadBackup(std::string* problem) {
+    Files::ReadResult file = Files::ReadFile(BackupPath());
+    if (!file.ok()) {
+        if (problem && file.error.cause != FileError::Cause::Missing)
+            *problem = file.error.reason;
+        return std::nullopt;
+    }
+    SaveStream::ReadResult read = SaveStream::Read(file.bytes);
+    if (!read.ok()) {
+        if (problem)
+            *problem = read.error;
+        return std::nullopt;
+    }
+    return std::move(read.record);
 }
 
 void DataManager::ReadData() {
     Log::Info("Reading from save file...");
     std::string path = SavePath();
-    if (!Files::Exists(path)) {
-        Log::Info("Save file doesn't exist ");
-        ResetAndWrite();
+    Files::ReadResult file = Files::ReadFile(path);
+    if (file.error.cause == FileError::Cause::Missing) {
+        // Only a launch with neither a save nor a backup is a first launch. A save can go
+        // missing while the backup holds the player's progress (a damaged file was moved
+        // aside and the disk was full when its replacement was written).
+        std::string problem;
+        std::optional<SaveData> backup = ReadBackup(&problem);
+        if (!backup && problem.empty()) {
+            Log::Info("Save file doesn't exist ");
+            ResetAndWrite();
+            return;
+        }
+        Log::Info(backup ? "Save file doesn't exist; loading the backup " + BackupPath()
+                         : "Save file doesn't exist; the backup is damaged (" + problem + "); starting a fresh record");
+        // The player's preferences stay: only the file was lost.
+        SetLoadedData(backup ? *backup : SaveData());
+        WriteData();
         return;
     }
-    std::optional<Bytes> bytes = Files::Read(path);
-    if (!bytes) {
-        Recover(path, "it cannot be read");
+    if (!file.ok()) {
+        Recover(path, "Save file cannot be read (" + file.error.reason + ")");
         return;
     }
-    SaveStream::ReadResult result = SaveStream::Read(*bytes);
+    SaveStream::ReadResult result = SaveStream::Read(file.bytes);
     if (!result.ok()) {
-        Recover(path, result.error);
+        Recover(path, "Save file is damaged (" + result.error + ")");
         return;
     }
     SetLoadedData(result.record);
 }
 
-void DataManager::Recover(const std::string& path, const std::string& reason) {
+void DataManager::Recover(const std::string& path, const std::string& problem) {
+    // The name itself is moved aside: a link stays a link to what it named, and nothing
+    // outside the data folder is ever renamed.
     std::string aside = Files::FreeNameBeside(path, DAMAGED_TAG);
-    bool moved = Files::Rename(path, aside);
-    std::string backup = BackupPath();
-    std::optional<SaveData> restored;
-    if (auto bytes = Files::Read(backup)) {
-        if (auto result = SaveStream::Read(*bytes); result.ok()) restored = std::move(result.record);
-    }
-    Log::Info("Save file is damaged (" + reason + "); " +
-              (moved ? "kept as " + aside : std::string("it could not be moved aside")) + "; " +
-              (restored ? "loading the backup " + backup : std::string("starting a fresh record")));
+    FileError notMoved;
+    bool moved = Files::Rename(path, aside, &notMoved);
+    std::optional<SaveData> restored = ReadBackup();
+    Log::Info(problem + "; " + (moved ? "kept as " + aside : "it could not be moved aside (" + notMoved.reason + ")") +
+              "; " + (restored ? "loading the backup " + BackupPath() : std::string("starting a fresh record")));
     // Unlike a first launch, the player's preferences stay: only the file was lost.
     SetLoadedData(restored ? *restored : SaveData());
-    if (moved) WriteData();
+    // A file that stays in place is not written over now; were a later write to replace
+    // it, the damaged bytes still never become the backup.
+    if (moved)
+        WriteData();
 }
 
 void DataManager::WriteData() {
     std::string path = SavePath();
     Bytes& bytes = WriteBuffer();
     SaveStream::WriteTo(LoadedData(), bytes);
-    std::string error;
-    if (!Files::WriteAtomicKeepingBackup(path, bytes, BackupPath(), &error)) {
+    Files::WriteResult written = Files::WriteAtomicKeepingBackup(path, bytes, BackupPath(), IsSoundRecord);
+    if (!written.ok()) {
         // The record stays in memory and the file as it was; the next write tries again.
-        Log::Info("Save file could not be written (" + error + ")");
+        Log::Info("Save file could not be written (" + written.error.reason + ")");
         return;
     }
+    if (written.backupError && !backupProblemReported) {
+        Log::Info("Save file backup could not be kept (" + written.backupError.reason + ")");
+    }
+    backupProblemReported = static_cast<bool>(written.backupError);
     Log::Info("Writing to save file...");
 }
 
@@ -95,14 +146,20 @@ void DataManager::ResetAndWrite() {
 }
 
 void DataManager::AddTrophiesAndWrite(int amount) {
-    LoadedData().trophies += amount;
+    LoadedData().trophies = TrophySum(LoadedData().trophies, amount);
     WriteData();
 }
 
-void DataManager::SetPostFX(bool active) { Prefs::SetInt(PP_POST_FX, active ? 0 : 1); }
+void DataManager::SetPostFX(bool active) {
+    Prefs::SetInt(PP_POST_FX, active ? 0 : 1);
+}
 
-bool DataManager::GetPostFX() { return Prefs::GetInt(PP_POST_FX, 0) == 0; }
+bool DataManager::GetPostFX() {
+    return Prefs::GetInt(PP_POST_FX, 0) == 0;
+}
 
-void DataManager::Awake() { ReadData(); }
+void DataManager::Awake() {
+    ReadData();
+}
 
 }  // namespace crisp

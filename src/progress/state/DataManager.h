@@ -2,6 +2,8 @@
 // Owns the one in-memory save record for the whole process, reads it lazily from the save
 // file and writes it back whole on request. Also owns the post-effects preference. As a
 // component it re-reads the file when its object is created.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/object/Component.h"
@@ -28,7 +30,13 @@ public:
     static void WriteData();
     // Wipes all progress and every preference, and writes a fresh record.
     static void ResetAndWrite();
+    // Adds `amount` to the balance (TrophySum) and writes.
     static void AddTrophiesAndWrite(int amount);
+    // A balance plus an amount, wrapping around at the limits of a 32-bit int as balances
+    // always have: an edited file may hold any balance, and existing files expect the wrap.
+    static constexpr std::int32_t TrophySum(std::int32_t balance, std::int32_t amount) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(balance) + static_cast<std::uint32_t>(amount));
+    }
     static void SetPostFX(bool active);
     static bool GetPostFX();
 
@@ -42,8 +50,11 @@ public:
 private:
     static void SetLoadedData(const SaveData& record);
     // A file that is there but does not read: kept aside, and the backup or a fresh record
-    // (with the preferences left alone) takes its place.
-    static void Recover(const std::string& path, const std::string& reason);
+    // (with the preferences left alone) takes its place. `problem` opens the log line.
+    static void Recover(const std::string& path, const std::string& problem);
+    // The backup's record, or nothing; `problem` says why when a backup is there but
+    // does not read.
+    static std::optional<SaveData> ReadBackup(std::string* problem = nullptr);
 };
 
 }  // namespace crisp

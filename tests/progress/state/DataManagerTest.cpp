@@ -1,8 +1,16 @@
 #include "progress/state/DataManager.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <climits>
 #include <filesystem>
+#include <functional>
 
 #include "platform/prefs/Prefs.h"
 #include "support/SaveFolder.h"
@@ -78,6 +86,21 @@ TEST_F(DataManagerTest, AddTrophiesAndWriteReachesMemoryAndFile) {
     EXPECT_EQ(FileRecord(SavePath()).trophies, 140);
 }
 
+// An edited file can hold any balance; sums past the limits wrap around as they always
+// have, instead of being undefined.
+TEST_F(DataManagerTest, TrophySumsWrapAtTheLimits) {
+    struct Case {
+        int balance, amount, sum;
+    } cases[] = {{INT_MAX, 1, INT_MIN}, {INT_MIN, -1, INT_MAX}, {INT_MAX, INT_MAX, -2},
+                 {INT_MIN, INT_MIN, 0}, {INT_MAX, INT_MIN, -1}, {-5, 3, -2}};
+    for (const Case& c : cases) {
+        DataManager::LoadedData().trophies = c.balance;
+        DataManager::AddTrophiesAndWrite(c.amount);
+        EXPECT_EQ(DataManager::LoadedData().trophies, c.sum) << c.balance << " + " << c.amount;
+        EXPECT_EQ(FileRecord(SavePath()).trophies, c.sum) << c.balance << " + " << c.amount;
+    }
+}
+
 TEST_F(DataManagerTest, ComponentRereadsTheFileWhenCreated) {
     PutRecord(Progress(7));
     SaveData& d = DataManager::LoadedData();
@@ -130,7 +153,8 @@ TEST_F(DataManagerTest, DamagedFilesAreKeptAsideAndReplaced) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (withBackup ? ", with backup" : ", no backup"));
             for (const std::string& n : FolderNames()) Files::Remove(UserFolders::DataPath() + n);
-            if (withBackup) PutFile(DataManager::BackupPath(), SaveStream::Write(Progress(12)));
+            if (withBackup)
+                PutFile(DataManager::BackupPath(), SaveStream::Write(Progress(12)));
             PutFile(SavePath(), c.bytes);
             SetPlayerPrefs();
             DataManager::ForgetLoadedData();
@@ -149,6 +173,225 @@ TEST_F(DataManagerTest, DamagedFilesAreKeptAsideAndReplaced) {
             EXPECT_EQ(log.Lines()[2], "Writing to save file...");
         }
     }
+}
+
+// A save that is there but cannot be read at all is kept aside like a damaged one, and the
+// line says why it could not be read; it is never taken for a first launch.
+TEST_F(DataManagerTest, UnreadableSavesAreKeptAsideWithTheCause) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    } cases[] = {
+        {"input/output error", [](const std::string& p) { ASSERT_EQ(::symlink("/proc/self/mem", p.c_str()), 0); },
+         "Input/output error"},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directories(p + "/inside"); },
+         "not a regular file"},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "not a regular file"},
+        {"a device", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); },
+         "not a regular file"},
+        {"too large",
+         [](const std::string& p) {
+             PutRecord(Progress(3));
+             ASSERT_EQ(::truncate(p.c_str(), Files::MAX_READ_BYTES + 1), 0);
+         },
+         "too large (16777217 bytes, at most 16777216)"},
+    };
+    for (bool withBackup : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (withBackup ? ", with backup" : ", no backup"));
+            for (const std::string& n : FolderNames()) std::filesystem::remove_all(UserFolders::DataPath() + n);
+            if (withBackup)
+                PutFile(DataManager::BackupPath(), SaveStream::Write(Progress(12)));
+            c.make(SavePath());
+            SetPlayerPrefs();
+            DataManager::ForgetLoadedData();
+            log.Clear();
+
+            EXPECT_EQ(DataManager::LoadedData().trophies, withBackup ? 12 : 0);
+            EXPECT_TRUE(PlayerPrefsKept());
+            std::string aside = SavePath() + ".damaged-1";
+            EXPECT_EQ(log.Lines(),
+                      (Lines{"Reading from save file...",
+                             "Save file cannot be read (" + std::string(c.reason) + "); kept as " + aside + "; " +
+                                 (withBackup ? "loading the backup " + DataManager::BackupPath()
+                                             : std::string("starting a fresh record")),
+                             "Writing to save file..."}));
+            struct stat st;
+            EXPECT_EQ(::lstat(aside.c_str(), &st), 0);
+            EXPECT_EQ(FileRecord(SavePath()).trophies, withBackup ? 12 : 0);
+        }
+    }
+}
+
+// A folder in the backup's place never stops the save itself from being written.
+TEST_F(DataManagerTest, AFolderInTheBackupsPlaceLeavesWritesWorking) {
+    std::filesystem::create_directory(DataManager::BackupPath());
+    PutFile(SavePath(), {1, 2, 3});
+    SetPlayerPrefs();
+    DataManager::LoadedData();
+    for (int trophies : {1, 2, 3}) {
+        DataManager::LoadedData().trophies = trophies;
+        DataManager::WriteData();
+        EXPECT_EQ(FileRecord(SavePath()).trophies, trophies);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(DataManager::BackupPath()));
+    EXPECT_TRUE(PlayerPrefsKept());
+    auto mentions = [&](const std::string& text) {
+        return std::count_if(log.Lines().begin(), log.Lines().end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(mentions("Writing to save file..."), 4);
+    EXPECT_EQ(mentions("could not be written"), 0);
+    EXPECT_EQ(mentions("Save file backup could not be kept (refusing to replace the file: not a regular file)"), 1);
+}
+
+// Only a launch with neither a save nor a backup is a first launch: a save lost (say to a
+// full disk while a damaged file was being replaced) comes back from a sound backup.
+TEST_F(DataManagerTest, AMissingSaveComesBackFromTheBackup) {
+    Bytes backup = SaveStream::Write(Progress(30, 2));
+    PutFile(DataManager::BackupPath(), backup);
+    SetPlayerPrefs();
+    EXPECT_EQ(DataManager::LoadedData().trophies, 30);
+    EXPECT_TRUE(PlayerPrefsKept());
+    EXPECT_EQ(log.Lines(), (Lines{"Reading from save file...",
+                                  "Save file doesn't exist; loading the backup " + DataManager::BackupPath(),
+                                  "Writing to save file..."}));
+    for (int trophies : {31, 32}) {
+        DataManager::LoadedData().trophies = trophies;
+        DataManager::WriteData();
+        EXPECT_EQ(FileRecord(DataManager::BackupPath()).trophies, trophies - 1);
+    }
+
+    // A backup that does not read is no progress to restore, but no first launch either.
+    for (const std::string& n : FolderNames()) Files::Remove(UserFolders::DataPath() + n);
+    PutFile(DataManager::BackupPath(), {9, 9, 9});
+    DataManager::ForgetLoadedData();
+    log.Clear();
+    ExpectFresh(DataManager::LoadedData());
+    EXPECT_TRUE(PlayerPrefsKept());
+    ASSERT_EQ(log.Lines().size(), 3u);
+    EXPECT_EQ(log.Lines()[1].rfind("Save file doesn't exist; the backup is damaged (", 0), 0u) << log.Lines()[1];
+    EXPECT_EQ(log.Lines()[2], "Writing to save file...");
+}
+
+TEST_F(DataManagerTest, ARecoveryWhoseWriteFailsLosesNothingAtTheNextLaunch) {
+    PutFile(DataManager::BackupPath(), SaveStream::Write(Progress(30)));
+    PutFile(SavePath(), {1, 2, 3});
+    SetPlayerPrefs();
+    std::string obstacle = SavePath() + ".tmp";  // the disk is as good as full
+    std::filesystem::create_directory(obstacle);
+    EXPECT_EQ(DataManager::LoadedData().trophies, 30);
+    EXPECT_FALSE(Files::Exists(SavePath()));
+
+    std::filesystem::remove(obstacle);
+    DataManager::ForgetLoadedData();
+    EXPECT_EQ(DataManager::LoadedData().trophies, 30);
+    EXPECT_TRUE(PlayerPrefsKept());
+    DataManager::LoadedData().trophies = 31;
+    DataManager::WriteData();
+    DataManager::WriteData();
+    EXPECT_EQ(FileRecord(DataManager::BackupPath()).trophies, 31);
+}
+
+// Whatever the save file holds when a write comes, only a sound record becomes the
+// backup; anything else leaves the backup as it was.
+TEST_F(DataManagerTest, OnlyASoundRecordBecomesTheBackup) {
+    Bytes backup = SaveStream::Write(Progress(30));
+    PutRecord(Progress(31));
+    DataManager::LoadedData();
+    for (const Bytes& now : {Bytes{}, Bytes{1, 2, 3}, Bytes(backup.begin(), backup.end() - 1)}) {
+        PutFile(DataManager::BackupPath(), backup);
+        PutFile(SavePath(), now);  // changed behind the game's back
+        DataManager::WriteData();
+        EXPECT_EQ(FileBytes(DataManager::BackupPath()), backup);
+        EXPECT_EQ(FileRecord(SavePath()).trophies, 31);
+    }
+}
+
+// A damaged save the game may not move aside stays where it is while the backup is
+// played, and never becomes the backup: an immutable file, or another user's file in a
+// sticky folder.
+TEST_F(DataManagerTest, ADamagedSaveThatCannotBeMovedNeverBecomesTheBackup) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make such a file";
+    const uid_t nobody = 65534;
+    auto immutable = [](bool on) {
+        int fd = ::open(SavePath().c_str(), O_RDONLY);
+        int flags = 0;
+        bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                  (flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL,
+                   ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        if (fd >= 0)
+            ::close(fd);
+        return ok;
+    };
+    Bytes damaged{1, 2, 3};
+    Bytes backup = SaveStream::Write(Progress(12));
+    for (bool sticky : {false, true}) {
+        SCOPED_TRACE(sticky ? "sticky folder" : "immutable");
+        for (const std::string& n : FolderNames()) Files::Remove(UserFolders::DataPath() + n);
+        PutFile(SavePath(), damaged);
+        PutFile(DataManager::BackupPath(), backup);
+        if (sticky) {
+            ::chmod(SavePath().c_str(), 0666);
+            ASSERT_EQ(::chown(DataManager::BackupPath().c_str(), nobody, nobody), 0);
+            ASSERT_EQ(::chmod(UserFolders::DataPath().c_str(), 01777), 0);
+        } else if (!immutable(true)) {
+            continue;  // a file system without the flag
+        }
+        DataManager::ForgetLoadedData();
+        log.Clear();
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (sticky && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+                _exit(2);
+            if (DataManager::LoadedData().trophies != 12)
+                _exit(3);
+            if (log.Lines().size() != 2 || log.Lines()[1].find("it could not be moved aside (") == std::string::npos ||
+                log.Lines()[1].find("; loading the backup ") == std::string::npos)
+                _exit(4);
+            DataManager::AddTrophiesAndWrite(1);
+            if (log.Lines().back().rfind("Save file could not be written (", 0) != 0)
+                _exit(5);
+            _exit(DataManager::LoadedData().trophies == 13 ? 0 : 6);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!sticky)
+            immutable(false);
+        ::chmod(UserFolders::DataPath().c_str(), 0700);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+        EXPECT_EQ(FileBytes(DataManager::BackupPath()), backup);
+        EXPECT_EQ(FileBytes(SavePath()), damaged);
+    }
+}
+
+// A save linked into a synced folder is written through the link, and the backup is
+// kept beside the link; a folder standing in the save's place is refused in one line.
+TEST_F(DataManagerTest, ALinkedSaveStaysALinkAndOnlyAFileIsReplaced) {
+    std::string synced = folder.path() + "synced/";
+    Files::MakeFolders(synced);
+    PutFile(synced + "data.morvel", SaveStream::Write(Progress(5)));
+    ::chmod((synced + "data.morvel").c_str(), 0600);
+    ASSERT_EQ(::symlink((synced + "data.morvel").c_str(), SavePath().c_str()), 0);
+    EXPECT_EQ(DataManager::LoadedData().trophies, 5);
+    DataManager::AddTrophiesAndWrite(1);
+    struct stat st;
+    ASSERT_EQ(::lstat(SavePath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat(SavePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(FileRecord(synced + "data.morvel").trophies, 6);
+    EXPECT_EQ(FileRecord(DataManager::BackupPath()).trophies, 5);
+
+    Files::Remove(SavePath());
+    std::filesystem::create_directory(SavePath());
+    log.Clear();
+    DataManager::AddTrophiesAndWrite(1);
+    EXPECT_EQ(log.Lines(), Lines{"Save file could not be written (refusing to replace the file: not a regular file)"});
+    EXPECT_TRUE(std::filesystem::is_empty(SavePath()));
 }
 
 TEST_F(DataManagerTest, EveryTruncationRecoversWithoutLosingTheBackup) {
