@@ -8,9 +8,13 @@
 namespace crisp {
 
 namespace {
-std::string Format(int value) { return std::to_string(value); }
+std::string Format(int value) {
+    return std::to_string(value);
+}
 
-void SetActive(const Handle<Text>& label, bool active) { label->gameObject().SetActive(active); }
+void SetActive(const Handle<Text>& label, bool active) {
+    label->gameObject().SetActive(active);
+}
 }  // namespace
 
 void UI::Awake() {
@@ -47,11 +51,17 @@ void UI::UpdatePointsUI(int scoreValue) {
     recordBar->SetFillAmount(game->NewHighScorePercentage());
 }
 
-void UI::UpdateGameOverScoreUI(int scoreValue) { gameOverScore->SetText(Format(scoreValue)); }
+void UI::UpdateGameOverScoreUI(int scoreValue) {
+    gameOverScore->SetText(Format(scoreValue));
+}
 
-void UI::OnHighScoreChange(int highScoreValue) { gameOverHighScore->SetText(Format(highScoreValue)); }
+void UI::OnHighScoreChange(int highScoreValue) {
+    gameOverHighScore->SetText(Format(highScoreValue));
+}
 
-void UI::UpdateTrophiesUI(int trophiesValue) { trophiesCounter->SetText(Format(trophiesValue)); }
+void UI::UpdateTrophiesUI(int trophiesValue) {
+    trophiesCounter->SetText(Format(trophiesValue));
+}
 
 void UI::OnNewHighScore() {
     SetActive(score, false);
@@ -67,7 +77,8 @@ void UI::OnNewHighScore() {
 
 void UI::UpdateMultiplierUI(int multiplierValue) {
     // A fall back to 1 is not news; a pop-up already up is left to run out.
-    if (multiplierValue < 2) return;
+    if (multiplierValue < 2)
+        return;
     StopRoutine(multiplierFeedback);
     multiplier->gameObject().SetActive(false);
     multiplier->SetText("+" + Format(multiplierValue));
@@ -90,7 +101,8 @@ void UI::ShowResult(const Handle<Text>& label) {
 void UI::ShowPerfectForSeconds() {
     StopRoutine(scoreResultFeedback);
     HideResults();
-    if (Animator* animator = multiplier->GetComponent<Animator>()) animator->SetTrigger(TRUMBLE_TRIGGER);
+    if (Animator* animator = multiplier->GetComponent<Animator>())
+        animator->SetTrigger(TRUMBLE_TRIGGER);
     ShowResult(perfect);
 }
 
@@ -115,13 +127,15 @@ void UI::ShowBurnt0ScoreForSeconds() {
 Routine UI::CoShowForSeconds(Handle<Text> target, float seconds) {
     target->gameObject().SetActive(true);
     co_await WaitSeconds{seconds};
-    if (Text* t = target.get()) t->gameObject().SetActive(false);
+    if (Text* t = target.get())
+        t->gameObject().SetActive(false);
 }
 
 Routine UI::CoShowForSeconds(Handle<TextMesh> target, float seconds) {
     target->gameObject().SetActive(true);
     co_await WaitSeconds{seconds};
-    if (TextMesh* t = target.get()) t->gameObject().SetActive(false);
+    if (TextMesh* t = target.get())
+        t->gameObject().SetActive(false);
 }
 
 // The flow of a game.

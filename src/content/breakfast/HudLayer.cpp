@@ -7,13 +7,14 @@
 #include "platform/input/PauseControl.h"
 #include "platform/input/TapControl.h"
 #include "platform/render/Color.h"
-#include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextMesh.h"
+#include "presentation/MultiplierPop.h"
+#include "presentation/PauseMenu.h"
 #include "presentation/UI.h"
 
 namespace crisp::content::breakfast {
@@ -55,7 +56,9 @@ Object& FullScreen(World& world, const char* name, Object& parent) {
     return o;
 }
 
-Image& Fill(Object& o, glm::vec4 color, float radius = 0.0f) { return o.AddComponent<Image>(color, radius); }
+Image& Fill(Object& o, glm::vec4 color, float radius = 0.0f) {
+    return o.AddComponent<Image>(color, radius);
+}
 
 // Bold text with a crust outline and a soft drop shadow: readable over the kitchen.
 Text& Label(Object& o, const char* text, float size, glm::vec4 color, glm::vec4 outline = CRUST) {
@@ -76,8 +79,8 @@ Text& Print(Object& o, const char* text, float size, glm::vec4 color) {
 }
 
 // A rounded button; the whole pill takes the press.
-Button& PillButton(World& world, const char* name, Object& parent, glm::vec2 anchor, glm::vec2 size,
-                   glm::vec2 offset, glm::vec4 color, const char* caption, glm::vec4 captionColor) {
+Button& PillButton(World& world, const char* name, Object& parent, glm::vec2 anchor, glm::vec2 size, glm::vec2 offset,
+                   glm::vec4 color, const char* caption, glm::vec4 captionColor) {
     Object& o = Box(world, name, parent, anchor, size, offset);
     Image& face = Fill(o, color, size.y * 0.5f);
     face.outlineColor = CRUST;
@@ -106,71 +109,20 @@ void TrophyIcon(World& world, Object& parent) {
     Fill(Box(world, "Foot", icon, {0.5f, 0.0f}, {40.0f, 12.0f}, {0.0f, 58.0f}), BUTTER, 5.0f);
 }
 
-// The multiplier pops in each time it is shown and jumps when a perfect tap fires
-// "trumble": both are scale tweens about its rest size.
-class MultiplierPop : public Component {
-public:
-    static constexpr float POP_SECONDS = 0.18f;
-    static constexpr float TRUMBLE_SCALE = 1.45f;
-    static constexpr float TRUMBLE_SECONDS = 0.3f;
-
-    void Awake() override {
-        rest = gameObject().localScale;
-        GetComponent<Animator>()->OnTrigger(UI::TRUMBLE_TRIGGER, [this](Animator&) { Trumble(); });
-    }
-    void OnEnable() override {
-        Tweens& tweens = world().System<Tweens>();
-        tweens.KillAll(gameObject());
-        gameObject().localScale = rest * 0.35f;
-        tweens.Scale(gameObject(), rest, POP_SECONDS, Ease::OutBack);
-    }
-
-private:
-    void Trumble() {
-        Tweens& tweens = world().System<Tweens>();
-        tweens.KillAll(gameObject());
-        gameObject().localScale = rest * TRUMBLE_SCALE;
-        tweens.Scale(gameObject(), rest, TRUMBLE_SECONDS, Ease::OutBack);
-    }
-
-    glm::vec3 rest{1.0f};
-};
-
-// The overlay's parts that the UI component drives.
-struct Hud {
-    Object* canvas = nullptr;
-    Object* pauseButton = nullptr;
-    Object* pauseOverlay = nullptr;
-    Object* gameOverPanel = nullptr;
-    Text* score = nullptr;
-    Text* scoreMask = nullptr;
-    Text* recordScore = nullptr;
-    Image* recordBar = nullptr;
-    Text* trophies = nullptr;
-    Text* tapToPlay = nullptr;
-    Text* gameOverScore = nullptr;
-    Text* gameOverHighScore = nullptr;
-    Text* perfect = nullptr;
-    Text* good = nullptr;
-    Text* burned = nullptr;
-    Text* burned0Score = nullptr;
-};
-
 // Score on top: a crust-coloured copy sits a little lower behind the cream digits, so the
 // number reads as a slice with a crust. The record label takes the same place in butter.
-void BuildScore(World& world, Hud& hud) {
-    Object& canvas = *hud.canvas;
+void BuildScore(World& world, Object& canvas, UI& ui) {
     constexpr glm::vec2 size{760.0f, 230.0f};
     constexpr glm::vec2 at{0.0f, 200.0f};
     constexpr float fontSize = 210.0f;
 
-    hud.scoreMask = &Label(Box(world, "ScoreMask", canvas, TOP, size, at + glm::vec2(0.0f, 12.0f)), "0",
-                           fontSize, TOAST);
-    hud.score = &Label(Box(world, "Score", canvas, TOP, size, at), "0", fontSize, CREAM);
-    hud.score->shadowColor = glm::vec4(0.0f);
+    ui.scoreMask =
+        &Label(Box(world, "ScoreMask", canvas, TOP, size, at + glm::vec2(0.0f, 12.0f)), "0", fontSize, TOAST);
+    ui.score = &Label(Box(world, "Score", canvas, TOP, size, at), "0", fontSize, CREAM);
+    ui.score->shadowColor = glm::vec4(0.0f);
 
     Object& record = Box(world, "RecordScore", canvas, TOP, size, at);
-    hud.recordScore = &Label(record, "0", fontSize, BUTTER);
+    ui.recordScore = &Label(record, "0", fontSize, BUTTER);
     Object& caption = Box(world, "NewBest", record, TOP, {420.0f, 70.0f}, {0.0f, -72.0f});
     Label(caption, "NEW BEST!", 62.0f, BURNT_RED, CREAM);
 
@@ -181,14 +133,12 @@ void BuildScore(World& world, Hud& hud) {
     trackImage.outlineWidth = 4.0f;
     Object& fill = FullScreen(world, "RecordBar", track);
     fill.GetComponent<RectTransform>()->SetStretched(8.0f);
-    hud.recordBar = &Fill(fill, BUTTER, 14.0f);
-    hud.recordBar->fillMethod = Image::FillMethod::Horizontal;
-    hud.recordBar->SetFillAmount(0.0f);
+    ui.recordBar = &Fill(fill, BUTTER, 14.0f);
+    ui.recordBar->fillMethod = Image::FillMethod::Horizontal;
+    ui.recordBar->SetFillAmount(0.0f);
 }
 
-void BuildTopCorners(World& world, Hud& hud) {
-    Object& canvas = *hud.canvas;
-
+void BuildTopCorners(World& world, Object& canvas, UI& ui) {
     // Pause: a round cream button with two crust bars.
     Object& pause = Box(world, "PauseButton", canvas, TOP_LEFT, {136.0f, 136.0f}, {48.0f, 64.0f});
     Image& face = Fill(pause, CREAM, 68.0f);
@@ -197,7 +147,7 @@ void BuildTopCorners(World& world, Hud& hud) {
     for (float side : {-1.0f, 1.0f}) {
         Fill(Box(world, "Bar", pause, CENTER, {24.0f, 62.0f}, {side * 19.0f, 0.0f}), CRUST, 8.0f);
     }
-    hud.pauseButton = &pause;
+    ui.pauseButton = &pause;
 
     // Trophies: a cream pill with the cup and the count.
     Object& pill = Box(world, "Trophies", canvas, TOP_RIGHT, {250.0f, 112.0f}, {-48.0f, 76.0f});
@@ -207,21 +157,22 @@ void BuildTopCorners(World& world, Hud& hud) {
     TrophyIcon(world, pill);
     // The count takes the pill's room right of the cup, centred there.
     Object& count = Box(world, "TrophiesCounter", pill, {1.0f, 0.5f}, {140.0f, 100.0f}, {-18.0f, 0.0f});
-    hud.trophies = &Print(count, "0", 72.0f, CRUST);
+    ui.trophiesCounter = &Print(count, "0", 72.0f, CRUST);
 }
 
 // Results sit on the table below the toaster, where the prompt was (the first tap hides it,
 // so the two never meet) and below the game-over card, so "BURNT!" stays in sight.
-void BuildResults(World& world, Hud& hud) {
-    Object& canvas = *hud.canvas;
+void BuildResults(World& world, Object& canvas, UI& ui) {
     constexpr glm::vec2 size{1000.0f, 260.0f};
     constexpr glm::vec2 at{0.0f, -300.0f};
-    hud.perfect = &Label(Box(world, "Perfect", canvas, BOTTOM, size, at), "PERFECT!", 160.0f, PERFECT_GREEN);
-    hud.good = &Label(Box(world, "Good", canvas, BOTTOM, size, at), "GOOD", 160.0f, BUTTER);
-    hud.burned = &Label(Box(world, "Burnt", canvas, BOTTOM, size, at), "BURNT!", 160.0f, BURNT_RED);
-    hud.burned0Score = &Label(Box(world, "Burnt0Score", canvas, BOTTOM, size, at), "BURNT!\nTRY AGAIN", 110.0f,
-                              BURNT_RED);
-    for (Text* t : {hud.perfect, hud.good, hud.burned, hud.burned0Score}) t->gameObject().SetActive(false);
+    ui.perfect = &Label(Box(world, "Perfect", canvas, BOTTOM, size, at), "PERFECT!", 160.0f, PERFECT_GREEN);
+    ui.good = &Label(Box(world, "Good", canvas, BOTTOM, size, at), "GOOD", 160.0f, BUTTER);
+    ui.burned = &Label(Box(world, "Burnt", canvas, BOTTOM, size, at), "BURNT!", 160.0f, BURNT_RED);
+    ui.burned0Score =
+        &Label(Box(world, "Burnt0Score", canvas, BOTTOM, size, at), "BURNT!\nTRY AGAIN", 110.0f, BURNT_RED);
+    for (const Handle<Text>* label : {&ui.perfect, &ui.good, &ui.burned, &ui.burned0Score}) {
+        (*label)->gameObject().SetActive(false);
+    }
 }
 
 // A shaded screen that takes every press, with a cream card on it.
@@ -235,66 +186,46 @@ Object& Card(World& world, const char* name, Object& parent, glm::vec2 size, glm
     return screen;
 }
 
-void BuildPause(World& world, Hud& hud, Game& game, TapControl& tap) {
+void BuildPause(World& world, Object& canvas, const UI& ui, TapControl& tap) {
     Object* card = nullptr;
-    Object& overlay = Card(world, "PauseOverlay", *hud.canvas, {760.0f, 620.0f}, {0.0f, 0.0f}, card);
+    Object& overlay = Card(world, "PauseOverlay", canvas, {760.0f, 620.0f}, {0.0f, 0.0f}, card);
     Print(Box(world, "Title", *card, TOP, {700.0f, 160.0f}, {0.0f, 90.0f}), "PAUSED", 140.0f, CRUST);
-    Button& resume = PillButton(world, "ResumeButton", *card, BOTTOM, {520.0f, 170.0f}, {0.0f, -100.0f},
-                                PERFECT_GREEN, "RESUME", CREAM);
+    Button& resume = PillButton(world, "ResumeButton", *card, BOTTOM, {520.0f, 170.0f}, {0.0f, -100.0f}, PERFECT_GREEN,
+                                "RESUME", CREAM);
     overlay.SetActive(false);
-    hud.pauseOverlay = &overlay;
 
-    Handle<Game> g(&game);
-    Handle<Object> shown(&overlay);
-    Handle<TapControl> taps(&tap);
-    // While paused nothing may reach the toaster, the tap keys included.
-    auto pause = [g, shown, taps] {
-        g->TogglePause(true);
-        shown->SetActive(true);
-        taps->SetEnabled(false);
-    };
-    auto resumeGame = [g, shown, taps] {
-        g->TogglePause(false);
-        shown->SetActive(false);
-        taps->SetEnabled(true);
-    };
-    OnClick(hud.pauseButton->AddComponent<Button>(), pause);
-    OnClick(resume, resumeGame);
-
-    // The pause key pauses while the pause button is offered, and resumes from the card.
-    PauseControl& key = tap.gameObject().AddComponent<PauseControl>();
-    Handle<Object> button(hud.pauseButton);
-    key.OnPause.Add(&key, &key, [shown, button, pause, resumeGame] {
-        if (shown->activeSelf()) {
-            resumeGame();
-        } else if (button->activeInHierarchy()) {
-            pause();
-        }
-    });
+    PauseMenu& menu = tap.gameObject().AddComponent<PauseMenu>();
+    menu.game = ui.game;
+    menu.pauseOverlay = &overlay;
+    menu.pauseButton = ui.pauseButton;
+    menu.tapControl = &tap;
+    ui.pauseButton->AddComponent<Button>().OnClick.Add(&menu, &PauseMenu::Pause);
+    resume.OnClick.Add(&menu, &PauseMenu::Resume);
+    tap.gameObject().AddComponent<PauseControl>().OnPause.Add(&menu, &PauseMenu::PauseKey);
 }
 
-void BuildGameOver(World& world, Hud& hud, Game& game) {
+void BuildGameOver(World& world, Object& canvas, UI& ui) {
     Object* card = nullptr;
-    Object& panel = Card(world, "GameOverPanel", *hud.canvas, {860.0f, 800.0f}, {0.0f, -40.0f}, card);
+    Object& panel = Card(world, "GameOverPanel", canvas, {860.0f, 800.0f}, {0.0f, -40.0f}, card);
     Print(Box(world, "Title", *card, TOP, {800.0f, 140.0f}, {0.0f, 40.0f}), "GAME OVER", 120.0f, CRUST);
 
     Print(Box(world, "ScoreCaption", *card, TOP, {400.0f, 60.0f}, {-190.0f, 190.0f}), "SCORE", 56.0f, TOAST);
-    hud.gameOverScore = &Print(Box(world, "GameOverScore", *card, TOP, {400.0f, 170.0f}, {-190.0f, 245.0f}), "0",
-                               150.0f, CRUST);
+    ui.gameOverScore =
+        &Print(Box(world, "GameOverScore", *card, TOP, {400.0f, 170.0f}, {-190.0f, 245.0f}), "0", 150.0f, CRUST);
     Print(Box(world, "BestCaption", *card, TOP, {400.0f, 60.0f}, {190.0f, 190.0f}), "BEST", 56.0f, TOAST);
-    hud.gameOverHighScore = &Print(Box(world, "GameOverHighScore", *card, TOP, {400.0f, 170.0f}, {190.0f, 245.0f}),
-                                   "0", 150.0f, TOAST);
+    ui.gameOverHighScore =
+        &Print(Box(world, "GameOverHighScore", *card, TOP, {400.0f, 170.0f}, {190.0f, 245.0f}), "0", 150.0f, TOAST);
     Fill(Box(world, "Divider", *card, TOP, {6.0f, 200.0f}, {0.0f, 200.0f}), WithAlpha(TOAST, 0.4f), 3.0f);
 
     Button& restart = PillButton(world, "RestartButton", *card, BOTTOM, {620.0f, 170.0f}, {0.0f, -200.0f},
                                  PERFECT_GREEN, "PLAY AGAIN", CREAM);
-    Button& reload = PillButton(world, "ReloadButton", *card, BOTTOM, {620.0f, 130.0f}, {0.0f, -50.0f}, BUTTER,
-                                "RELOAD", CRUST);
-    Handle<Game> g(&game);
+    Button& reload =
+        PillButton(world, "ReloadButton", *card, BOTTOM, {620.0f, 130.0f}, {0.0f, -50.0f}, BUTTER, "RELOAD", CRUST);
+    Handle<Game> g = ui.game;
     OnClick(restart, [g] { g->RestartGame(); });
     OnClick(reload, [g] { g->ReloadGame(); });
     panel.SetActive(false);
-    hud.gameOverPanel = &panel;
+    ui.gameOverPanel = &panel;
 }
 
 TextMesh& BuildMultiplier(World& world, Refs& refs) {
@@ -314,50 +245,35 @@ TextMesh& BuildMultiplier(World& world, Refs& refs) {
 }  // namespace
 
 void BuildHud(World& world, Refs& refs) {
-    Game& game = *refs.game;
-    Hud hud;
-    hud.canvas = &world.CreateObject("HUD");
-    Canvas& canvas = hud.canvas->AddComponent<Canvas>();
+    // The UI component comes first, so that each part below is built straight into it.
+    UI& ui = world.CreateObject("UI").AddComponent<UI>();
+    ui.game = refs.game;
+    Object& hud = world.CreateObject("HUD");
+    Canvas& canvas = hud.AddComponent<Canvas>();
 
     // A tap anywhere that no control takes pops the toast. It lives beside the canvas, so
     // that hiding the overlay never silences the toaster.
     Object& controls = world.CreateObject("Controls");
     TapControl& tap = controls.AddComponent<TapControl>();
-    Handle<Game> g(&game);
+    Handle<Game> g = ui.game;
     tap.OnTap.Add(&tap, &tap, [g] {
-        if (g) g->CookToast();
+        if (g)
+            g->CookToast();
     });
 
-    BuildScore(world, hud);
-    BuildTopCorners(world, hud);
+    BuildScore(world, hud, ui);
+    BuildTopCorners(world, hud, ui);
 
-    Object& prompt = Box(world, "TapToPlay", *hud.canvas, BOTTOM, {1000.0f, 150.0f}, {0.0f, -250.0f});
-    hud.tapToPlay = &Label(prompt, "TAP TO PLAY", 112.0f, CREAM);
+    Object& prompt = Box(world, "TapToPlay", hud, BOTTOM, {1000.0f, 150.0f}, {0.0f, -250.0f});
+    ui.tapToPlay = &Label(prompt, "TAP TO PLAY", 112.0f, CREAM);
 
-    BuildGameOver(world, hud, game);
-    BuildResults(world, hud);
-    BuildPause(world, hud, game, tap);
-
-    UI& ui = world.CreateObject("UI").AddComponent<UI>();
-    ui.game = &game;
-    ui.gameOverPanel = hud.gameOverPanel;
-    ui.pauseButton = hud.pauseButton;
-    ui.recordScore = hud.recordScore;
-    ui.score = hud.score;
-    ui.scoreMask = hud.scoreMask;
-    ui.gameOverScore = hud.gameOverScore;
-    ui.gameOverHighScore = hud.gameOverHighScore;
-    ui.trophiesCounter = hud.trophies;
+    BuildGameOver(world, hud, ui);
+    BuildResults(world, hud, ui);
+    BuildPause(world, hud, ui, tap);
     ui.multiplier = &BuildMultiplier(world, refs);
-    ui.tapToPlay = hud.tapToPlay;
-    ui.recordBar = hud.recordBar;
-    ui.perfect = hud.perfect;
-    ui.good = hud.good;
-    ui.burned = hud.burned;
-    ui.burned0Score = hud.burned0Score;
 
     refs.hud = &canvas;
-    refs.recordBar = hud.recordBar;
+    refs.recordBar = ui.recordBar.get();
 }
 
 }  // namespace crisp::content::breakfast

@@ -1,0 +1,75 @@
+#include "presentation/HudWorld.h"
+
+#include "platform/object/Object.h"
+#include "progress/state/DataManager.h"
+
+namespace crisp::test {
+
+UI& HudWorld::BuildHud(const HudOptions& options) {
+    DataManager::LoadedData().highScore = options.storedHighScore;
+    DataManager::LoadedData().trophies = options.storedTrophies;
+    world->RegisterScene("hud", [this, options](World& w) {
+        game = &w.CreateObject("Game").AddComponent<Game>();
+        game->stopTimeAfterCook = options.stopTimeAfterCook;
+        ui = &w.CreateObject("UI").AddComponent<UI>();
+        ui->game = game;
+        overlay = &w.CreateObject("HUD");
+        auto label = [&](const char* name) { return &w.CreateObject(name, overlay).AddComponent<Text>(); };
+        ui->gameOverPanel = &w.CreateObject("GameOverPanel", overlay);
+        Object& pause = w.CreateObject("PauseButton", overlay);
+        pauseButton = &pause.AddComponent<Button>();
+        ui->pauseButton = &pause;
+        ui->recordScore = label("RecordScore");
+        ui->score = scoreLabel = label("Score");
+        ui->scoreMask = maskLabel = label("ScoreMask");
+        ui->gameOverScore = label("GameOverScore");
+        ui->gameOverHighScore = label("GameOverHighScore");
+        ui->trophiesCounter = label("TrophiesCounter");
+        ui->tapToPlay = label("TapToPlay");
+        ui->recordBar = &w.CreateObject("RecordBar", overlay).AddComponent<Image>();
+        ui->perfect = label("Perfect");
+        ui->good = label("Good");
+        ui->burned = label("Burnt");
+        ui->burned0Score = label("Burnt0Score");
+
+        pauseCard = &w.CreateObject("PauseOverlay", overlay);
+        resumeButton = &w.CreateObject("ResumeButton", pauseCard).AddComponent<Button>();
+        pauseCard->SetActive(false);
+
+        multiplier = &w.CreateObject("Multiplier");
+        multiplier->localScale = glm::vec3(MULTIPLIER_REST);
+        ui->multiplier = &multiplier->AddComponent<TextMesh>();
+        if (options.animator)
+            animator = &multiplier->AddComponent<Animator>();
+        multiplier->AddComponent<MultiplierPop>();
+        popShows = &multiplier->AddComponent<ShowCounter>();
+
+        Object& controls = w.CreateObject("Controls");
+        tap = &controls.AddComponent<TapControl>();
+        Handle<Game> g(game);
+        tap->OnTap.Add(tap, tap, [g] { g->CookToast(); });
+        menu = &controls.AddComponent<PauseMenu>();
+        menu->game = game;
+        menu->pauseOverlay = pauseCard;
+        menu->pauseButton = &pause;
+        menu->tapControl = tap;
+        pauseButton->OnClick.Add(menu, &PauseMenu::Pause);
+        resumeButton->OnClick.Add(menu, &PauseMenu::Resume);
+        controls.AddComponent<PauseControl>().OnPause.Add(menu, &PauseMenu::PauseKey);
+    });
+    world->OpenScene("hud");
+    Frames(1);
+    popShows->shown = 0;  // counts from here on
+    return *ui;
+}
+
+float HudWorld::SecondsUntilHidden(const Object& object, float limit) {
+    int frames = 0;
+    while (object.activeSelf() && frames * DT < limit) {
+        Frames(1);
+        ++frames;
+    }
+    return frames * DT;
+}
+
+}  // namespace crisp::test
