@@ -65,11 +65,11 @@ UI& HudWorld::BuildHud(const HudOptions& options) {
 
 float HudWorld::SecondsUntilHidden(const Object& object, float limit) {
     int frames = 0;
-    while (object.activeSelf() && frames * DT < limit) {
+    while (object.activeSelf() && static_cast<float>(frames) * DT < limit) {
         Frames(1);
         ++frames;
     }
-    return frames * DT;
+    return static_cast<float>(frames) * DT;
 }
 
 }  // namespace crisp::test

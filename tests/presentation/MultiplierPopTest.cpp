@@ -21,11 +21,11 @@ protected:
     // Steps frames until the scale rests; the seconds that took.
     float SecondsUntilAtRest(float limit = 2.0f) {
         int frames = 0;
-        while (Tweening() > 0 && frames * DT < limit) {
+        while (Tweening() > 0 && static_cast<float>(frames) * DT < limit) {
             Frames(1);
             ++frames;
         }
-        return frames * DT;
+        return static_cast<float>(frames) * DT;
     }
 };
 
