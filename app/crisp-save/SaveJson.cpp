@@ -243,12 +243,37 @@ bool TimeFrom(const json& t, DateTime& out, std::string& error) {
     return true;
 }
 
-// Reads through the text once before it is built into a value, for what the value cannot
-// show afterwards: a member given twice (the value keeps only the last), and where a
-// syntax error lies.
+// Follows the text as it is read, for what the value built from it cannot show afterwards:
+// a member given twice (the value keeps only the last), and where a syntax error lies.
+// It serves as the parser's callback and, to find a syntax error, as a reader of its own.
 class TextCheck {
 public:
-    std::string error;
+    std::string error;  // the first fault found
+
+    bool Event(json::parse_event_t event, json& parsed) {
+        using Event = json::parse_event_t;
+        switch (event) {
+            case Event::object_start:
+                start_object(0);
+                break;
+            case Event::object_end:
+                end_object();
+                break;
+            case Event::array_start:
+                start_array(0);
+                break;
+            case Event::array_end:
+                end_array();
+                break;
+            case Event::key:
+                key(parsed.get_ref<json::string_t&>());
+                break;
+            case Event::value:
+                Scalar();
+                break;
+        }
+        return true;  // every value is kept; a fault is told once the whole text is read
+    }
 
     bool null() { return Scalar(); }
     bool boolean(bool) { return Scalar(); }
@@ -265,7 +290,8 @@ public:
     bool key(json::string_t& name) {
         Frame& f = frames_.back();
         if (!f.keys.insert(name).second) {
-            error = "member \"" + name + "\" is given twice" + (f.path.empty() ? "" : " in " + f.path);
+            if (error.empty())
+                error = "member \"" + name + "\" is given twice" + (f.path.empty() ? "" : " in " + f.path);
             return false;
         }
         f.key = name;
@@ -317,11 +343,18 @@ private:
 
 json SaveJson::ToJson(const SaveData& record) {
     const IntList& skins = record.unlockedSkins;
-    json spare = json::array();
-    for (int i = skins.size(); i < skins.capacity(); ++i) spare.push_back(skins.items()[static_cast<std::size_t>(i)]);
+    json::array_t spare;
+    spare.reserve(static_cast<std::size_t>(skins.capacity() - skins.size()));
+    for (int i = skins.size(); i < skins.capacity(); ++i) {
+        spare.emplace_back(skins.items()[static_cast<std::size_t>(i)]);
+    }
     json j = json::object();
     j["unlockedSkins"] = skins.ToVector();
-    j["unlockedSkinsList"] = {{"capacity", skins.capacity()}, {"version", skins.version()}, {"spareSlots", spare}};
+    // Member by member: an initialiser list would copy the slots, which may be millions.
+    json& list = j["unlockedSkinsList"] = json::object();
+    list["capacity"] = skins.capacity();
+    list["version"] = skins.version();
+    list["spareSlots"] = std::move(spare);
     j["highScore"] = record.highScore;
     j["trophies"] = record.trophies;
     j["equippedToast"] = record.equippedToast;
@@ -380,15 +413,21 @@ bool SaveJson::FromJson(const json& j, SaveData& record, std::string& error) {
 }
 
 bool SaveJson::Parse(std::string_view text, json& out, std::string& error) {
-    out = json();
     TextCheck check;
-    if (!json::sax_parse(text, &check)) {
-        error = check.error.empty() ? "not JSON" : check.error;
+    out = json::parse(
+        text, [&check](int, json::parse_event_t event, json& parsed) { return check.Event(event, parsed); },
+        /*allow_exceptions=*/false);
+    if (out.is_discarded()) {
+        // Read again for the reason, which the value does not keep.
+        TextCheck syntax;
+        json::sax_parse(text, &syntax);
+        error = syntax.error.empty() ? "not JSON" : syntax.error;
+        out = json();
         return false;
     }
-    out = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (out.is_discarded()) {
-        error = "not JSON";
+    if (!check.error.empty()) {
+        error = check.error;
+        out = json();
         return false;
     }
     return true;

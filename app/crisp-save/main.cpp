@@ -1,12 +1,7 @@
 // crisp-save: shows, checks and writes the game's save file (data.morvel).
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <optional>
 #include <string>
 
 #include "crisp-save/SaveJson.h"
@@ -16,7 +11,6 @@
 namespace {
 
 constexpr const char* USAGE = "usage: crisp-save show FILE | check FILE | write FILE < record.json";
-constexpr int MAX_LINK_HOPS = 40;  // as the kernel allows
 
 // Writes `text` to standard output and flushes it; a full disk or a closed pipe is the
 // program's failure, said on standard error, not a silent success.
@@ -67,52 +61,8 @@ int Check(const std::string& path) {
     return Emit(path + ": sound\n");
 }
 
-// Where writing `path` puts the bytes: a regular file (`mode` set to its permissions) or
-// a new name (`mode` empty), following symbolic links as a shell's `>` does. Anything else, a
-// folder, a device or a FIFO, would be replaced by the rename or is no place for a save, and
-// is refused.
-bool Target(const std::string& path, std::string& target, std::optional<mode_t>& mode, std::string& error) {
-    target = path;
-    mode.reset();
-    for (int hop = 0; hop <= MAX_LINK_HOPS; ++hop) {
-        struct stat st;
-        if (::lstat(target.c_str(), &st) != 0) {
-            if (errno == ENOENT)
-                return true;
-            error = std::strerror(errno);
-            return false;
-        }
-        if (S_ISREG(st.st_mode)) {
-            mode = st.st_mode & 07777;
-            return true;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            error = "not a regular file";
-            return false;
-        }
-        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
-        if (n < 0 || static_cast<std::size_t>(n) == link.size()) {
-            error = n < 0 ? std::strerror(errno) : "the symbolic link changed while it was read";
-            return false;
-        }
-        link.resize(static_cast<std::size_t>(n));
-        // A relative link is relative to the folder that holds it.
-        std::filesystem::path folder = std::filesystem::path(target).parent_path();
-        target = link.front() == '/' || folder.empty() ? link : (folder / link).string();
-    }
-    error = "too many levels of symbolic links";
-    return false;
-}
-
 int Write(const std::string& path) {
-    std::string target, error;
-    std::optional<mode_t> mode;
-    if (!Target(path, target, mode, error)) {
-        std::fprintf(stderr, "%s: cannot be written: %s\n", path.c_str(), error.c_str());
-        return 1;
-    }
-    std::string text;
+    std::string text, error;
     char buffer[1 << 16];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) text.append(buffer, n);
     if (std::ferror(stdin)) {
@@ -132,16 +82,10 @@ int Write(const std::string& path) {
                      path.c_str(), size, crisp::Files::MAX_READ_BYTES);
         return 1;
     }
-    if (!crisp::Files::WriteAtomic(target, crisp::SaveStream::Write(record), &error)) {
+    // WriteAtomic writes through a symbolic link, keeps the mode of the file it replaces and
+    // refuses to replace anything but a regular file (a folder, a device, a FIFO).
+    if (!crisp::Files::WriteAtomic(path, crisp::SaveStream::Write(record), &error)) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
-        return 1;
-    }
-    // The file replaced keeps its permissions (a private save stays private).
-    struct stat st;
-    if (mode && ::stat(target.c_str(), &st) == 0 && (st.st_mode & 07777) != *mode &&
-        ::chmod(target.c_str(), *mode) != 0) {
-        std::fprintf(stderr, "%s: written, but its permissions could not be kept: %s\n", path.c_str(),
-                     std::strerror(errno));
         return 1;
     }
     return 0;

@@ -172,7 +172,7 @@ TEST_F(CrispSaveTool, ShowPrintsTheRecordByMemberName) {
 }
 
 // What show prints, write takes back to the same bytes: the float edges, NaNs by their
-// bits, and the longest list a save file can hold.
+// bits, and a long list with its spare slots.
 TEST_F(CrispSaveTool, ShowThenWriteGivesBackTheSameBytes) {
     const std::uint32_t floats[] = {
         0x7f7fffff, 0xff7fffff, 0x7f7ffffe,  // the largest, shown as 3.4028235e+38, a little above them
@@ -190,14 +190,9 @@ TEST_F(CrispSaveTool, ShowThenWriteGivesBackTheSameBytes) {
         d.lastCameraRotation = {f(3), f(4), f(5)};
         records.push_back(d);
     }
-    // The longest list whose stream is no larger than a file show reads.
-    SaveData longest;
-    longest.unlockedSkins = IntList({}, 0, 0);
-    std::size_t slots = (Files::MAX_READ_BYTES - SaveStream::WrittenSize(longest)) / 4;
-    std::vector<std::int32_t> items(slots);
-    for (std::size_t i = 0; i < slots; ++i) items[i] = static_cast<std::int32_t>(i % 97) - 48;
-    longest.unlockedSkins = IntList(std::move(items), 5, -3);
-    records.push_back(std::move(longest));
+    std::vector<std::int32_t> items((1 << 18) + 3);
+    for (std::size_t i = 0; i < items.size(); ++i) items[i] = static_cast<std::int32_t>(i % 97) - 48;
+    records.emplace_back().unlockedSkins = IntList(std::move(items), 5, -3);
 
     for (const SaveData& record : records) {
         Bytes bytes = SaveStream::Write(record);
@@ -206,14 +201,26 @@ TEST_F(CrispSaveTool, ShowThenWriteGivesBackTheSameBytes) {
         ASSERT_EQ(shown.code, 0) << shown.out;
         Result written = Tool("write " + Path("out.morvel"), Path("shown.json"));
         ASSERT_EQ(written.code, 0) << written.out;
-        EXPECT_TRUE(Files::Read(Path("out.morvel")) == bytes)
-            << Files::Read(Path("shown.json")).value_or(Bytes{}).size();
+        EXPECT_TRUE(Files::Read(Path("out.morvel")) == bytes) << shown.out;
     }
+}
 
-    // One slot more and the game would refuse the file, so it is not written.
-    Result tooLong =
-        Tool("write " + Path("long.morvel"), Input(R"({"unlockedSkins": [], "unlockedSkinsList": {"capacity": )" +
-                                                   std::to_string(slots + 1) + R"(, "version": 0}})"));
+// write takes a list as long as a file show reads can hold, and not one slot more: the
+// game would refuse that file.
+TEST_F(CrispSaveTool, WriteTakesTheLongestListAFileHolds) {
+    SaveData empty;
+    empty.unlockedSkins = IntList({}, 0, 0);
+    std::size_t slots = (Files::MAX_READ_BYTES - SaveStream::WrittenSize(empty)) / 4;
+    auto list = [&](std::size_t capacity) {
+        return Input(R"({"unlockedSkins": [], "unlockedSkinsList": {"capacity": )" + std::to_string(capacity) +
+                     R"(, "version": 0}})");
+    };
+    Result longest = Tool("write " + Path("longest.morvel"), list(slots));
+    ASSERT_EQ(longest.code, 0) << longest.out;
+    Result check = Tool("check " + Path("longest.morvel"));
+    EXPECT_EQ(check.code, 0) << check.out;
+
+    Result tooLong = Tool("write " + Path("long.morvel"), list(slots + 1));
     EXPECT_EQ(tooLong.code, 1);
     EXPECT_NE(tooLong.out.find("more than the 16777216 a save file may hold"), std::string::npos) << tooLong.out;
     EXPECT_FALSE(Files::Exists(Path("long.morvel")));
@@ -335,7 +342,9 @@ TEST_F(CrispSaveTool, WriteReplacesOnlyFilesAndFollowsLinks) {
     for (const char* name : {"folder", "fifo", "device"}) {
         Result r = Tool("write " + Path(name), record);
         EXPECT_EQ(r.code, 1) << name;
-        EXPECT_EQ(r.out, Path(name) + ": cannot be written: not a regular file\n") << name;
+        EXPECT_EQ(r.out.rfind(Path(name) + ": ", 0), 0u) << r.out;
+        EXPECT_TRUE(r.out.ends_with(": not a regular file\n") && std::count(r.out.begin(), r.out.end(), '\n') == 1)
+            << r.out;
     }
     struct stat st;
     EXPECT_TRUE(::lstat(Path("folder").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
