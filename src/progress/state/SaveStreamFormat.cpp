@@ -66,7 +66,7 @@ const char* KindName(Kind kind) {
 namespace {
 
 bool IsIntListName(std::string_view name) {
-    if (name == LIST_CLASS)
+    if (SameName(name, LIST_CLASS))
         return true;  // as .NET Framework and Mono name it
     constexpr std::string_view head = "System.Collections.Generic.List`1[[System.Int32,";
     constexpr std::string_view tail = "]]";
@@ -79,13 +79,27 @@ bool IsIntListName(std::string_view name) {
 }  // namespace
 
 const ClassSpec* SpecNamed(std::string_view name) {
-    if (name == SAVE_SPEC.name)
+    if (SameName(name, SAVE_SPEC.name))
         return &SAVE_SPEC;
-    if (name == VECTOR_SPEC.name)
+    if (SameName(name, VECTOR_SPEC.name))
         return &VECTOR_SPEC;
     if (IsIntListName(name))
         return &LIST_SPEC;
     return nullptr;
+}
+
+bool NamesClass(std::string_view name, Kind kind) {
+    switch (kind) {
+        case Kind::SaveData:
+            return SameName(name, SAVE_SPEC.name);
+        case Kind::Vector:
+            return SameName(name, VECTOR_SPEC.name);
+        case Kind::List:
+            return IsIntListName(name);
+        case Kind::Array:
+            return false;
+    }
+    return false;
 }
 
 }  // namespace crisp::nrbf

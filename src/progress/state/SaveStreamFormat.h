@@ -5,6 +5,7 @@
 // out for the record.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace crisp::nrbf {
@@ -64,6 +65,29 @@ inline constexpr std::string_view LIST_CLASS =
     "PublicKeyToken=b77a5c561934e089]]";
 inline constexpr std::string_view LIBRARY = "Crisp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 
+// Whether two names are the same, a word at a time: the reader compares a name on nearly
+// every string it reads, and most are too short for a library call to pay.
+inline bool SameName(std::string_view a, std::string_view b) {
+    std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    if (n < 8) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+    auto word = [](const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    std::uint64_t diff = 0;
+    for (std::size_t i = 0; i + 8 < n; i += 8) diff |= word(a.data() + i) ^ word(b.data() + i);
+    return (diff | (word(a.data() + n - 8) ^ word(b.data() + n - 8))) == 0;
+}
+
 // The objects a save stream may hold: the three classes and the list's item array.
 enum class Kind : std::uint8_t { SaveData, Vector, List, Array };
 
@@ -116,6 +140,8 @@ inline constexpr ClassSpec LIST_SPEC{Kind::List,
 // The list's name carries the core library's display name, which differs between runtimes:
 // only the generic type and its argument are matched.
 const ClassSpec* SpecNamed(std::string_view name);
+// Whether `name` is the name of the class of `kind` (SpecNamed(name)->kind == kind).
+bool NamesClass(std::string_view name, Kind kind);
 
 // The stream header's fixed fields.
 inline constexpr std::int32_t HEADER_ID = -1;  // no call headers

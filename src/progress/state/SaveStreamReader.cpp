@@ -1,11 +1,13 @@
 #include "progress/state/SaveStreamReader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "progress/state/SaveStreamFormat.h"
@@ -13,19 +15,31 @@
 namespace crisp::nrbf {
 namespace {
 
+std::uint64_t Word(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// Names are ASCII: all bytes are looked at, a word at a time, before anything is decoded.
+bool Ascii(std::string_view s) {
+    std::uint64_t bits = 0;
+    std::size_t n = s.size();
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8) bits |= Word(s.data() + i);
+        bits |= Word(s.data() + n - 8);
+    } else {
+        for (char c : s) bits |= static_cast<unsigned char>(c);
+    }
+    return (bits & 0x8080808080808080ull) == 0;
+}
+
 bool ValidUtf8(std::string_view s) {
+    if (Ascii(s))
+        return true;
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* end = p + s.size();
     while (p < end) {
-        // Names are ASCII: sixteen bytes at a time while they are.
-        if (end - p >= 16) {
-            std::uint64_t words[2];
-            std::memcpy(words, p, 16);
-            if (((words[0] | words[1]) & 0x8080808080808080ull) == 0) {
-                p += 16;
-                continue;
-            }
-        }
         unsigned c = *p;
         if (c < 0x80) {
             ++p;
@@ -93,6 +107,17 @@ public:
     std::uint64_t U64() { return Take<std::uint64_t>(); }
     float F32() { return Take<float>(); }
 
+    // Fixed-size fields in a row: at once when they are all there, else one by one, so that
+    // a short stream fails at the field it ends in.
+    template <class... T>
+    std::tuple<T...> Fields() {
+        if (Left() < (sizeof(T) + ...))
+            return {Take<T>()...};  // a braced list runs in order
+        std::tuple<T...> values{};
+        std::apply([this](auto&... v) { ((std::memcpy(&v, p_, sizeof v), p_ += sizeof v), ...); }, values);
+        return values;
+    }
+
     // The next `n` bytes, stepped over; null when fewer are left.
     const std::uint8_t* Skip(std::size_t n) {
         if (Left() < n)
@@ -102,27 +127,40 @@ public:
         return at;
     }
 
-    // A length-prefixed UTF-8 string, as a view into the input; empty on failure.
-    std::string_view String() {
-        // Length in 7-bit groups, low first, at most five bytes for a 31-bit length.
-        std::uint32_t length = 0;
-        for (int shift = 0;; shift += 7) {
-            if (p_ == end_)
-                return Truncated(), std::string_view();
-            std::uint8_t b = *p_++;
-            if (shift == 28 && (b & 0xF8) != 0)
-                return Fail("a string length is malformed"), std::string_view();
-            length |= static_cast<std::uint32_t>(b & 0x7F) << shift;
-            if (!(b & 0x80))
-                break;
+    // A length-prefixed string as a view into the input, not yet checked as UTF-8; empty
+    // on failure.
+    std::string_view Text() {
+        // Length in 7-bit groups, low first, at most five bytes for a 31-bit length. Names
+        // are short: one byte.
+        if (p_ == end_)
+            return Truncated(), std::string_view();
+        std::uint32_t length = *p_++;
+        if (length & 0x80) {
+            length &= 0x7F;
+            for (int shift = 7;; shift += 7) {
+                if (p_ == end_)
+                    return Truncated(), std::string_view();
+                std::uint8_t b = *p_++;
+                if (shift == 28 && (b & 0xF8) != 0)
+                    return Fail("a string length is malformed"), std::string_view();
+                length |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+                if (!(b & 0x80))
+                    break;
+            }
         }
         if (length > Left())
             return Truncated(), std::string_view();
         std::string_view s(reinterpret_cast<const char*>(p_), length);
         p_ += length;
-        if (!ValidUtf8(s))
-            return Fail("a string is not valid UTF-8"), std::string_view();
         return s;
+    }
+    // Checks the string Text() has just given (a string equal to a name the reader knows
+    // needs no check: those are ASCII).
+    bool Utf8(std::string_view s) { return ValidUtf8(s) || Fail("a string is not valid UTF-8"); }
+    // Text() that is UTF-8.
+    std::string_view String() {
+        std::string_view s = Text();
+        return Utf8(s) ? s : std::string_view();
     }
 
     // Always false, for `return Fail(...)`. Only the first reason counts.
@@ -159,33 +197,87 @@ private:
     std::string error_;
 };
 
+// A table filled front to back, at most N entries. An entry is written whole, from T{},
+// as it is added, and only added entries can be reached, so a read need not clear the
+// tables before it starts.
+template <class T, int N>
+class Table {
+public:
+    int size() const { return size_; }
+    bool full() const { return size_ == N; }
+    const T& operator[](int i) const { return slots_[static_cast<std::size_t>(i)]; }
+    T& operator[](int i) { return slots_[static_cast<std::size_t>(i)]; }
+    // Not when full().
+    T& Add(const T& entry = T{}) { return slots_[static_cast<std::size_t>(size_++)] = entry; }
+
+private:
+    std::array<T, N> slots_;
+    int size_ = 0;
+};
+
 // A member value that is an object: null, or the id of an object met before, after or
 // inline (resolved once the whole stream is read).
 struct ObjectValue {
-    bool null = false;
-    std::int32_t id = 0;
+    bool null;
+    std::int32_t id;
 };
 
 struct Object {
-    std::int32_t id = 0;
-    Kind kind = Kind::SaveData;
+    std::int32_t id;
+    Kind kind;
     // Save record: highScore, trophies, equippedToast. List: _size, _version.
-    std::int32_t ints[3] = {};
-    std::uint64_t date = 0;
+    std::int32_t ints[3];
+    std::uint64_t date;
     ObjectValue list;  // record: unlockedSkins; list: _items
     ObjectValue vectors[2];
-    float xyz[3] = {};
+    float xyz[3];
     // Array: where its items lie in the input.
-    const std::uint8_t* items = nullptr;
-    std::int32_t length = 0;
+    const std::uint8_t* items;
+    std::int32_t length;
 };
 
 // Class metadata that a ClassWithId record may reuse.
 struct Metadata {
-    std::int32_t id = 0;
-    const ClassSpec* cls = nullptr;
-    std::array<std::uint8_t, MAX_MEMBERS> slotOf{};  // stream position -> declaration slot
+    std::int32_t id;
+    const ClassSpec* cls;
+    std::array<std::uint8_t, MAX_MEMBERS> slotOf;  // stream position -> declaration slot
 };
+
+// The class .NET gives the object of this id in a save record, by the order it hands ids
+// out in: the name read there is most likely that one.
+struct Expected {
+    std::string_view name;
+    const ClassSpec* spec = nullptr;
+};
+
+Expected ExpectedClass(std::int32_t id) {
+    switch (id) {
+        case ROOT_ID:
+            return {SAVE_DATA_CLASS, &SAVE_SPEC};
+        case LIST_ID:
+            return {LIST_CLASS, &LIST_SPEC};
+        case POSITION_ID:
+        case ROTATION_ID:
+            return {VECTOR_CLASS, &VECTOR_SPEC};
+        default:
+            return {};
+    }
+}
+
+// The name a class of `kind` goes by in our streams and Mono's.
+std::string_view ClassName(Kind kind) {
+    switch (kind) {
+        case Kind::SaveData:
+            return SAVE_DATA_CLASS;
+        case Kind::Vector:
+            return VECTOR_CLASS;
+        case Kind::List:
+            return LIST_CLASS;
+        case Kind::Array:
+            break;
+    }
+    return {};
+}
 
 // The objects a save record is made of, found and checked.
 struct Graph {
@@ -227,7 +319,7 @@ private:
     std::optional<Graph> Link();
 
     const Object* Find(std::int32_t id) const {
-        for (int i = 0; i < objectCount_; ++i) {
+        for (int i = 0; i < objects_.size(); ++i) {
             if (objects_[i].id == id)
                 return &objects_[i];
         }
@@ -237,14 +329,10 @@ private:
 
     Cursor in_;
     std::int32_t rootId_ = 0;
-    std::array<Object, MAX_OBJECTS> objects_{};
-    int objectCount_ = 0;
-    std::array<Metadata, MAX_OBJECTS> metadata_{};
-    int metadataCount_ = 0;
-    std::array<std::int32_t, MAX_LIBRARIES> libraries_{};
-    int libraryCount_ = 0;
-    std::array<std::int32_t, MAX_LIBRARIES> usedLibraries_{};
-    int usedLibraryCount_ = 0;
+    Table<Object, MAX_OBJECTS> objects_;
+    Table<Metadata, MAX_OBJECTS> metadata_;
+    Table<std::int32_t, MAX_LIBRARIES> libraries_;      // declared
+    Table<std::int32_t, MAX_LIBRARIES> usedLibraries_;  // named by a class, in the order first named
 };
 
 bool IsClassRecord(std::uint8_t kind) {
@@ -258,10 +346,8 @@ bool Reader::Header() {
     if (in_.U8() != SERIALIZED_STREAM_HEADER) {
         return in_.FailAt(0, "not a save stream: it does not begin with a stream header");
     }
-    rootId_ = in_.I32();
-    std::int32_t headerId = in_.I32();
-    std::int32_t major = in_.I32();
-    std::int32_t minor = in_.I32();
+    auto [rootId, headerId, major, minor] = in_.Fields<std::int32_t, std::int32_t, std::int32_t, std::int32_t>();
+    rootId_ = rootId;
     if (!in_.ok())
         return false;
     if (major != MAJOR_VERSION || minor != MINOR_VERSION) {
@@ -301,27 +387,29 @@ bool Reader::Records() {
 
 bool Reader::Library() {
     std::int32_t id = in_.I32();
-    in_.String();  // any name: the record's classes are known by their own names
+    // Any name will do: the record's classes are known by their own names.
+    if (std::string_view name = in_.Text(); !SameName(name, LIBRARY))
+        in_.Utf8(name);
     if (!in_.ok())
         return false;
-    for (int i = 0; i < libraryCount_; ++i) {
+    for (int i = 0; i < libraries_.size(); ++i) {
         if (libraries_[i] == id)
             return Fail("library id " + std::to_string(id) + " is declared twice");
     }
-    if (libraryCount_ == MAX_LIBRARIES)
+    if (libraries_.full())
         return Fail("too many libraries for a save record");
-    libraries_[libraryCount_++] = id;
+    libraries_.Add(id);
     return true;
 }
 
 bool Reader::UseLibrary(std::int32_t id) {
-    for (int i = 0; i < usedLibraryCount_; ++i) {
+    for (int i = 0; i < usedLibraries_.size(); ++i) {
         if (usedLibraries_[i] == id)
             return true;
     }
-    if (usedLibraryCount_ == MAX_LIBRARIES)
+    if (usedLibraries_.full())
         return Fail("too many libraries for a save record");
-    usedLibraries_[usedLibraryCount_++] = id;
+    usedLibraries_.Add(id);
     return true;
 }
 
@@ -330,19 +418,19 @@ int Reader::NewObject(std::int32_t id, Kind kind) {
         return Fail("an object has id 0"), -1;
     if (Find(id))
         return Fail("object id " + std::to_string(id) + " is used twice"), -1;
-    if (objectCount_ == MAX_OBJECTS)
+    if (objects_.full())
         return Fail("too many objects for a save record"), -1;
-    int index = objectCount_++;
-    objects_[index].id = id;
-    objects_[index].kind = kind;
-    return index;
+    Object& object = objects_.Add();
+    object.id = id;
+    object.kind = kind;
+    return objects_.size() - 1;
 }
 
 const Metadata* Reader::KnownMetadata() {
     std::int32_t metadataId = in_.I32();
     if (!in_.ok())
         return nullptr;
-    for (int i = 0; i < metadataCount_; ++i) {
+    for (int i = 0; i < metadata_.size(); ++i) {
         if (metadata_[i].id == metadataId)
             return &metadata_[i];
     }
@@ -351,11 +439,14 @@ const Metadata* Reader::KnownMetadata() {
 }
 
 const Metadata* Reader::NewMetadata(std::uint8_t kind, std::int32_t id) {
-    std::string_view name = in_.String();
+    Expected expected = ExpectedClass(id);
+    std::string_view name = in_.Text();
+    const ClassSpec* cls = expected.spec && SameName(name, expected.name) ? expected.spec : nullptr;
+    if (!cls && in_.Utf8(name))
+        cls = SpecNamed(name);
     std::int32_t count = in_.I32();
     if (!in_.ok())
         return nullptr;
-    const ClassSpec* cls = SpecNamed(name);
     if (!cls) {
         if (id == rootId_) {
             Fail("the root object is a '" + Shown(name) + "', not a " + std::string(SAVE_DATA_CLASS));
@@ -368,23 +459,23 @@ const Metadata* Reader::NewMetadata(std::uint8_t kind, std::int32_t id) {
         Fail(std::string(cls->name) + " has " + std::to_string(count) + " members, not " + std::to_string(cls->count));
         return nullptr;
     }
-    if (metadataCount_ == MAX_OBJECTS)
+    if (metadata_.full())
         return Fail("too many objects for a save record"), nullptr;
-    Metadata& meta = metadata_[metadataCount_];
-    meta.id = id;
-    meta.cls = cls;
+    Metadata meta{id, cls, {}};
     // Members are matched by name, in whatever order the writer put them; declaration
     // order is tried first, as every writer we know keeps it.
     unsigned seen = 0;
     for (int i = 0; i < count; ++i) {
-        std::string_view member = in_.String();
+        std::string_view member = in_.Text();
+        int slot = i;
+        if (!SameName(cls->members[i].name, member)) {
+            if (!in_.Utf8(member))
+                return nullptr;
+            slot = 0;
+            while (slot < cls->count && !SameName(cls->members[slot].name, member)) ++slot;
+        }
         if (!in_.ok())
             return nullptr;
-        int slot = i;
-        if (cls->members[i].name != member) {
-            slot = 0;
-            while (slot < cls->count && cls->members[slot].name != member) ++slot;
-        }
         if (slot == cls->count) {
             Fail(std::string(cls->name) + " has no member '" + Shown(member) + "'");
             return nullptr;
@@ -405,19 +496,23 @@ const Metadata* Reader::NewMetadata(std::uint8_t kind, std::int32_t id) {
         if (!in_.ok() || !UseLibrary(library))
             return nullptr;
     }
-    ++metadataCount_;
-    return &meta;
+    return &metadata_.Add(meta);
 }
 
 bool Reader::MemberTypes(const ClassSpec& cls, const Metadata& meta) {
+    // One type byte for each member, taken together; a bad code fails where a byte-by-byte
+    // read would have, just after it, unless the stream ends first.
     std::array<std::uint8_t, MAX_MEMBERS> types{};
-    for (int i = 0; i < cls.count; ++i) {
-        types[i] = in_.U8();
-        if (!in_.ok())
-            return false;
+    std::size_t start = in_.Offset();
+    auto count = static_cast<std::size_t>(cls.count);
+    std::size_t there = std::min(count, in_.Left());
+    std::memcpy(types.data(), in_.Skip(there), there);
+    for (std::size_t i = 0; i < there; ++i) {
         if (types[i] > PRIMITIVE_ARRAY)
-            return Fail("a member type code is invalid");
+            return in_.FailAt(start + i + 1, "a member type code is invalid");
     }
+    if (there < count)
+        return in_.Truncated();
     for (int i = 0; i < cls.count; ++i) {
         const MemberSpec& member = cls.members[meta.slotOf[i]];
         bool right = false;
@@ -434,7 +529,11 @@ bool Reader::MemberTypes(const ClassSpec& cls, const Metadata& meta) {
             }
             case SYSTEM_CLASS:
             case CLASS: {
-                std::string_view name = in_.String();
+                std::string_view name = in_.Text();
+                std::string_view expected = ClassName(member.target);
+                bool named = !expected.empty() && SameName(name, expected);
+                if (!named && !in_.Utf8(name))
+                    return false;
                 if (!in_.ok())
                     return false;
                 if (types[i] == CLASS) {
@@ -444,8 +543,8 @@ bool Reader::MemberTypes(const ClassSpec& cls, const Metadata& meta) {
                 }
                 // A class may be described as a system class or one of a library: the
                 // name decides.
-                const ClassSpec* named = SpecNamed(name);
-                right = (member.type == CLASS || member.type == SYSTEM_CLASS) && named && named->kind == member.target;
+                right =
+                    (member.type == CLASS || member.type == SYSTEM_CLASS) && (named || NamesClass(name, member.target));
                 break;
             }
             default:
@@ -497,9 +596,14 @@ bool Reader::Values(Object& object, const Metadata& meta, int depth) {
                     object.ints[slot - HIGH_SCORE] = in_.I32();
                 }
                 break;
-            case Kind::Vector:
-                object.xyz[slot] = in_.F32();
-                break;
+            case Kind::Vector: {
+                // All three members are floats: read together, placed by name.
+                auto [a, b, c] = in_.Fields<float, float, float>();
+                object.xyz[meta.slotOf[0]] = a;
+                object.xyz[meta.slotOf[1]] = b;
+                object.xyz[meta.slotOf[2]] = c;
+                return in_.ok();
+            }
             case Kind::List:
                 if (slot == ITEMS) {
                     object.list = ObjectMember(member, depth);
@@ -547,9 +651,7 @@ ObjectValue Reader::ObjectMember(const MemberSpec& member, int depth) {
 }
 
 int Reader::Array() {
-    std::int32_t id = in_.I32();
-    std::int32_t length = in_.I32();
-    std::uint8_t primitive = in_.U8();
+    auto [id, length, primitive] = in_.Fields<std::int32_t, std::int32_t, std::uint8_t>();
     if (!in_.ok())
         return -1;
     if (!ValidPrimitive(primitive))
@@ -586,9 +688,9 @@ const Object* Reader::Resolve(const ObjectValue& value, Kind kind, std::string_v
 }
 
 std::optional<Graph> Reader::Link() {
-    for (int i = 0; i < usedLibraryCount_; ++i) {
+    for (int i = 0; i < usedLibraries_.size(); ++i) {
         bool declared = false;
-        for (int j = 0; j < libraryCount_; ++j) declared |= libraries_[j] == usedLibraries_[i];
+        for (int j = 0; j < libraries_.size(); ++j) declared |= libraries_[j] == usedLibraries_[i];
         if (!declared)
             return Fail("library id " + std::to_string(usedLibraries_[i]) + " is never declared"), std::nullopt;
     }
