@@ -48,6 +48,7 @@ struct Shape {
     bool listNull = false;
     bool rotationReusesMetadata = true;  // ClassWithId for the second vector
     bool libraryInline = false;          // library record just before the first vector
+    std::string vectorOrder = "xyz";     // the vectors' members, as written
     std::string library{SaveStream::LIBRARY};
     std::string listName{MONO_LIST};
     std::string rootClass{SaveStream::SAVE_DATA_CLASS};
@@ -59,7 +60,7 @@ struct Shape {
     std::uint64_t date = 0;
     // Damage.
     std::int32_t major = 1, listRef = 3, itemsRef = 6, itemsLength = -1, rootId = 1, classLibrary = 2;
-    std::uint8_t highScoreType = 8, itemType = 8;
+    std::uint8_t highScoreType = 8, itemType = 8, highScoreMember = 0;
     Bytes beforeEnd;  // extra records before MessageEnd
     Bytes afterEnd;   // bytes after it
 };
@@ -74,7 +75,7 @@ Bytes Build(const Shape& s) {
     n.U8(s.withTypes ? 0x05 : 0x03).I32(1).Str(s.rootClass).I32(7);
     for (int m : s.order) n.Str(names[m]);
     if (s.withTypes) {
-        static const std::uint8_t types[] = {3, 0, 0, 0, 4, 4, 0};
+        const std::uint8_t types[] = {3, s.highScoreMember, 0, 0, 4, 4, 0};
         for (int m : s.order) n.U8(types[m]);
         for (int m : s.order) {
             if (m == 0)
@@ -103,13 +104,14 @@ Bytes Build(const Shape& s) {
         } else {
             if (s.libraryInline && !vectorMet)
                 n.U8(0x0C).I32(2).Str(s.library);
-            n.U8(0x05).I32(id).Str(SaveStream::VECTOR_CLASS).I32(3).Str("x").Str("y").Str("z");
+            n.U8(0x05).I32(id).Str(SaveStream::VECTOR_CLASS).I32(3);
+            for (char c : s.vectorOrder) n.Str(std::string(1, c));
             n.U8(0).U8(0).U8(0).U8(11).U8(11).U8(11).I32(2);
         }
         if (!vectorMet)
             firstVector = id;
         vectorMet = true;
-        n.F32(v[0]).F32(v[1]).F32(v[2]);
+        for (char c : s.vectorOrder) n.F32(v[c - 'x']);
     };
     for (int m : s.order) {
         switch (m) {
@@ -212,6 +214,7 @@ TEST(SaveStream, ReadsTheLayoutsOtherWritersUse) {
         {"list inline in its member", [](Shape& s) { s.listInline = true; }},
         {"second vector fully described", [](Shape& s) { s.rotationReusesMetadata = false; }},
         {"library declared where first needed", [](Shape& s) { s.libraryInline = true; }},
+        {"vector members in another order", [](Shape& s) { s.vectorOrder = "zxy"; }},
         {"other library names",
          [](Shape& s) {
              s.library = "Assembly-CSharp, Version=1.2.3.4, Culture=neutral, PublicKeyToken=null";
@@ -263,7 +266,11 @@ TEST(SaveStream, RefusesStreamsThatAreNotASaveRecord) {
         {"highScore is a float", [](Shape& s) { s.highScoreType = 11; },
          "highScore of DataManager+SaveData has the wrong type"},
         {"bad primitive code", [](Shape& s) { s.highScoreType = 4; }, "primitive type code is invalid"},
+        {"bad member type code", [](Shape& s) { s.highScoreMember = 8; }, "member type code is invalid"},
         {"list of longs", [](Shape& s) { s.listName = "System.Collections.Generic.List`1[[System.Int64, mscorlib]]"; },
+         "unlockedSkins of DataManager+SaveData has the wrong type"},
+        {"list of a nested type",
+         [](Shape& s) { s.listName = "System.Collections.Generic.List`1[[System.Int32, [mscorlib]]]"; },
          "unlockedSkins of DataManager+SaveData has the wrong type"},
         {"list refers to the record", [](Shape& s) { s.listRef = 1; },
          "unlockedSkins refers to a save record, not a list"},
@@ -278,6 +285,8 @@ TEST(SaveStream, RefusesStreamsThatAreNotASaveRecord) {
         {"a huge array", [](Shape& s) { s.beforeEnd = Nrbf().U8(0x0F).I32(7).I32(0x7FFFFFFF).U8(8).bytes; },
          "ends early"},
         {"invalid UTF-8 in a name", [](Shape& s) { s.library = "Crisp\xC0\x80"; }, "not valid UTF-8"},
+        {"invalid UTF-8 in the root's class", [](Shape& s) { s.rootClass = "DataManager+SaveDat\xC3"; },
+         "not valid UTF-8"},
         {"a string where none belongs", [](Shape& s) { s.beforeEnd = Nrbf().U8(0x06).I32(9).Str("hi").bytes; },
          "a BinaryObjectString record is not part of a save record"},
         {"an unknown record type", [](Shape& s) { s.beforeEnd = {0x2A}; }, "unknown record type 42"},
@@ -313,6 +322,13 @@ TEST(SaveStream, RefusesStreamsThatAreNotASaveRecord) {
     Shape crowded;
     crowded.beforeEnd = manyArrays;
     EXPECT_NE(SaveStream::Read(Build(crowded)).error.find("too many objects"), std::string::npos);
+    // A name from the stream is shown on one line, and cut short.
+    Shape odd;
+    odd.rootClass = "Foo\nBar" + std::string(1000, 'x');
+    std::string error = SaveStream::Read(Build(odd)).error;
+    EXPECT_NE(error.find("root object is a 'Foo?Barxxx"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_LT(error.size(), 300u);
 }
 
 TEST(SaveStream, DamagedStreamsFailCleanlyOrReadBackStable) {
