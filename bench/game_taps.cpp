@@ -66,16 +66,21 @@ struct Run {
         game = world->FindObjectOfType<Game>();
     }
     bool Would(Outcome o) const {
-        if (game->IsStopped()) return false;
+        if (game->IsStopped())
+            return false;
         const bool mini = game->ResultOfMiniGame(), perfect = game->ResultOf(game->Perfect());
         const bool good = game->ResultOf(game->Normal());
         switch (o) {
-            case Outcome::MiniGame: return mini;
+            case Outcome::MiniGame:
+                return mini;
             case Outcome::Perfect:
-            case Outcome::PerfectRecord: return !mini && perfect;
-            case Outcome::Good: return !mini && !perfect && good;
+            case Outcome::PerfectRecord:
+                return !mini && perfect;
+            case Outcome::Good:
+                return !mini && !perfect && good;
             case Outcome::Burnt0:
-            case Outcome::Burnt: return !mini && !good;
+            case Outcome::Burnt:
+                return !mini && !good;
         }
         return false;
     }
@@ -96,7 +101,8 @@ void BM_CookToast(benchmark::State& state, Outcome outcome, bool fullScene) {
     Game& game = *run.game;
     long taps = 0;
     for (auto _ : state) {
-        if (outcome == Outcome::MiniGame) game.SetMiniGamePosition(0.8f);
+        if (outcome == Outcome::MiniGame)
+            game.SetMiniGamePosition(0.8f);
         if (outcome == Outcome::Burnt && game.Score() == 0) {
             run.StepUntil(Outcome::Perfect);
             game.CookToast();
@@ -106,7 +112,8 @@ void BM_CookToast(benchmark::State& state, Outcome outcome, bool fullScene) {
         game.CookToast();
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        if (outcome == Outcome::Burnt) game.RestartGame();
+        if (outcome == Outcome::Burnt)
+            game.RestartGame();
         // Thrown toast lies in the scene until a good tap collects it; keep the scene as a
         // player's would look, not a heap of thousands.
         if (fullScene && ++taps % 8 == 0) {

@@ -38,7 +38,8 @@ void BM_SimSession(benchmark::State& state, bool gameAlone, int games, long idle
     for (auto _ : state) {
         std::ostringstream sink;
         sim::Session session(options, sink, sink);
-        if (session.Run(commands) != sim::EXIT_OK) state.SkipWithError("the session failed");
+        if (session.Run(commands) != sim::EXIT_OK)
+            state.SkipWithError("the session failed");
         frames += session.framesStepped();
     }
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);

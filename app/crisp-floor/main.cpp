@@ -139,7 +139,8 @@ std::vector<Box> Layout() {
     glm::vec2 tile = table / glm::vec2(TABLE_COLUMNS, TABLE_ROWS);
     for (int i = 0; i < TABLE_COLUMNS * TABLE_ROWS; ++i) {
         int x = i % TABLE_COLUMNS, z = i / TABLE_COLUMNS;
-        glm::vec3 at(-0.5f * table.x + (float(x) + 0.5f) * tile.x, -0.025f, -0.5f * table.y + (float(z) + 0.5f) * tile.y);
+        glm::vec3 at(-0.5f * table.x + (float(x) + 0.5f) * tile.x, -0.025f,
+                     -0.5f * table.y + (float(z) + 0.5f) * tile.y);
         float shade = (x + z) % 2 ? 0.55f : 0.5f;
         boxes.push_back({at, {tile.x, 0.05f, tile.y}, {0.9f * shade + 0.1f, 0.55f * shade, 0.3f * shade}, false});
     }

@@ -8,19 +8,23 @@ namespace crisp::sim {
 namespace {
 
 std::vector<std::string_view> Words(std::string_view text) {
-    if (auto hash = text.find('#'); hash != std::string_view::npos) text = text.substr(0, hash);
+    if (auto hash = text.find('#'); hash != std::string_view::npos)
+        text = text.substr(0, hash);
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
         std::size_t start = i;
         while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-        if (i > start) words.push_back(text.substr(start, i - start));
+        if (i > start)
+            words.push_back(text.substr(start, i - start));
     }
     return words;
 }
 
-std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+std::string Quoted(std::string_view word) {
+    return "'" + std::string(word) + "'";
+}
 
 struct Spelling {
     std::string_view word;
@@ -46,20 +50,24 @@ constexpr Spelling SPELLINGS[] = {
 
 const Spelling* Find(std::string_view word) {
     for (const Spelling& s : SPELLINGS) {
-        if (s.word == word) return &s;
+        if (s.word == word)
+            return &s;
     }
     return nullptr;
 }
 
 std::optional<bool> Switch(std::string_view word, std::string_view yes, std::string_view no) {
-    if (word == yes) return true;
-    if (word == no) return false;
+    if (word == yes)
+        return true;
+    if (word == no)
+        return false;
     return std::nullopt;
 }
 
 std::optional<Outcome> ParseOutcome(std::string_view word) {
     for (Outcome o : {Outcome::Perfect, Outcome::Good, Outcome::MiniGame, Outcome::Burnt}) {
-        if (OutcomeName(o) == word) return o;
+        if (OutcomeName(o) == word)
+            return o;
     }
     return std::nullopt;
 }
@@ -69,31 +77,37 @@ bool ReadArgument(std::string_view word, Command& command) {
     switch (command.verb) {
         case Verb::Frames: {
             auto n = ParseWhole(word);
-            if (n) command.frames = *n;
+            if (n)
+                command.frames = *n;
             return n.has_value();
         }
         case Verb::Seconds: {
             auto s = ParseDecimal(word);
-            if (s) command.seconds = *s;
+            if (s)
+                command.seconds = *s;
             return s.has_value();
         }
         case Verb::TapWhen: {
             auto o = ParseOutcome(word);
-            if (o) command.outcome = *o;
+            if (o)
+                command.outcome = *o;
             return o.has_value();
         }
         case Verb::Pause:
         case Verb::AppPause: {
             auto on = Switch(word, "on", "off");
-            if (on) command.on = *on;
+            if (on)
+                command.on = *on;
             return on.has_value();
         }
         case Verb::SignedIn: {
             auto yes = Switch(word, "yes", "no");
-            if (yes) command.on = *yes;
+            if (yes)
+                command.on = *yes;
             return yes.has_value();
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -110,17 +124,22 @@ const std::vector<std::string_view>& CommandWords() {
 
 std::string_view CommandWord(Verb verb) {
     for (const Spelling& s : SPELLINGS) {
-        if (s.verb == verb) return s.word;
+        if (s.verb == verb)
+            return s.word;
     }
     return "?";
 }
 
 std::string_view OutcomeName(Outcome outcome) {
     switch (outcome) {
-        case Outcome::MiniGame: return "minigame";
-        case Outcome::Perfect: return "perfect";
-        case Outcome::Good: return "good";
-        case Outcome::Burnt: return "burnt";
+        case Outcome::MiniGame:
+            return "minigame";
+        case Outcome::Perfect:
+            return "perfect";
+        case Outcome::Good:
+            return "good";
+        case Outcome::Burnt:
+            return "burnt";
     }
     return "?";
 }
@@ -128,7 +147,8 @@ std::string_view OutcomeName(Outcome outcome) {
 std::optional<std::int64_t> ParseWhole(std::string_view word) {
     std::int64_t value = 0;
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size() || value < 0) return std::nullopt;
+    if (ec != std::errc() || end != word.data() + word.size() || value < 0)
+        return std::nullopt;
     return value;
 }
 
@@ -144,7 +164,8 @@ std::optional<double> ParseDecimal(std::string_view word) {
 ParsedLine ParseLine(std::string_view text, int line) {
     ParsedLine parsed;
     auto words = Words(text);
-    if (words.empty()) return parsed;
+    if (words.empty())
+        return parsed;
     const Spelling* spelling = Find(words[0]);
     if (!spelling) {
         parsed.error = "unknown command " + Quoted(words[0]);
@@ -155,9 +176,9 @@ ParsedLine ParseLine(std::string_view text, int line) {
     command.line = line;
     const std::size_t wanted = spelling->argument ? 2 : 1;
     if (words.size() != wanted) {
-        parsed.error = std::string(spelling->word) +
-                       (spelling->argument ? " takes one argument: " + std::string(spelling->argument)
-                                           : std::string(" takes no argument"));
+        parsed.error = std::string(spelling->word) + (spelling->argument
+                                                          ? " takes one argument: " + std::string(spelling->argument)
+                                                          : std::string(" takes no argument"));
         return parsed;
     }
     if (spelling->argument && !ReadArgument(words[1], command)) {
@@ -174,8 +195,10 @@ std::optional<ScriptError> ParseScript(std::istream& in, std::vector<Command>& c
     while (std::getline(in, text)) {
         ++line;
         ParsedLine parsed = ParseLine(text, line);
-        if (!parsed.error.empty()) return ScriptError{line, parsed.error};
-        if (parsed.command) commands.push_back(*parsed.command);
+        if (!parsed.error.empty())
+            return ScriptError{line, parsed.error};
+        if (parsed.command)
+            commands.push_back(*parsed.command);
     }
     return std::nullopt;
 }

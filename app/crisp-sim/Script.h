@@ -30,10 +30,10 @@ enum class Outcome { MiniGame, Perfect, Good, Burnt };
 
 struct Command {
     Verb verb = Verb::State;
-    int line = 0;              // 1-based line of the script
-    std::int64_t frames = 0;   // Frames
-    double seconds = 0.0;      // Seconds
-    bool on = false;           // Pause, AppPause, SignedIn
+    int line = 0;                        // 1-based line of the script
+    std::int64_t frames = 0;             // Frames
+    double seconds = 0.0;                // Seconds
+    bool on = false;                     // Pause, AppPause, SignedIn
     Outcome outcome = Outcome::Perfect;  // TapWhen
 };
 

@@ -25,13 +25,13 @@ inline constexpr int EXIT_USAGE = 2;   // a bad flag or a bad line of the script
 
 struct Options {
     std::string scene = "breakfast";
-    float dt = 1.0f / 60.0f;      // seconds of one frame
-    std::string userDir;          // empty: a fresh temporary folder, removed at exit
-    std::uint64_t seed = 1;       // 0: from the clock
-    std::string scriptPath;       // empty: standard input
+    float dt = 1.0f / 60.0f;  // seconds of one frame
+    std::string userDir;      // empty: a fresh temporary folder, removed at exit
+    std::uint64_t seed = 1;   // 0: from the clock
+    std::string scriptPath;   // empty: standard input
     bool trace = false;
-    bool echoLog = false;         // the game's log lines on standard output too
-    std::string autoplay;         // empty: none; else trophies, perfect, normal or burned
+    bool echoLog = false;  // the game's log lines on standard output too
+    std::string autoplay;  // empty: none; else trophies, perfect, normal or burned
     bool help = false;
     // Registers the scenes the session may open; the game's four by default (benchmarks
     // and tests bring their own).

@@ -19,7 +19,7 @@ struct Options {
     std::string userDir;
     std::uint64_t seed = 0;
     std::string scene = "breakfast";
-    std::string autoplay;  // the automatic tapper's case, for demos and render tests
+    std::string autoplay;             // the automatic tapper's case, for demos and render tests
     std::vector<std::string> hidden;  // objects of the scene made inactive at once (tests, screenshots)
     bool help = false;
     bool version = false;

@@ -2,6 +2,8 @@
 
 namespace crisp::content {
 
-void BuildMainMenu(World& world) { world.CreateObject("Main Menu"); }
+void BuildMainMenu(World& world) {
+    world.CreateObject("Main Menu");
+}
 
 }  // namespace crisp::content

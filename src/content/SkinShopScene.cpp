@@ -2,6 +2,8 @@
 
 namespace crisp::content {
 
-void BuildSkinShop(World& world) { world.CreateObject("Skin Shop"); }
+void BuildSkinShop(World& world) {
+    world.CreateObject("Skin Shop");
+}
 
 }  // namespace crisp::content

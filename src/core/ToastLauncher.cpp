@@ -34,7 +34,8 @@ void ToastLauncher::DisablePlaceholder() {
 }
 
 void ToastLauncher::SpawnToast() {
-    if (!toastTemplate) return;  // a slot the scene left without toast throws nothing
+    if (!toastTemplate)
+        return;  // a slot the scene left without toast throws nothing
     const glm::vec3 at = spawnPoint ? spawnPoint->position() : gameObject().position();
     Object& toast = world().Instantiate(toastTemplate, at);
     if (auto* collider = toast.GetComponent<Collider>())

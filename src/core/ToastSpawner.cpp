@@ -14,7 +14,8 @@ void ToastSpawner::CheckSpawnToast() {
         return;
     }
     interactionCount = 0;
-    if (game) game->IncreaseTrophies(2);
+    if (game)
+        game->IncreaseTrophies(2);
     for (ToastLauncher* launcher : launchers) launcher->SpawnToast();
 }
 

@@ -39,7 +39,8 @@ protected:
         world->System<Screen>().size = glm::vec2(SCREEN);
         Object* score = world->Find("Score");
         EXPECT_NE(score, nullptr);
-        if (!score) return {};
+        if (!score)
+            return {};
         Rect r = RectTransform::ScreenRectOf(*score);
         return {glm::ivec2(glm::floor(r.min)), glm::ivec2(glm::ceil(r.max))};
     }

@@ -1,6 +1,6 @@
 // Golden sessions: each tests/app/golden/NAME.script is played by the crisp-sim program with
-// --trace (and the flags on a first line "# args: ...", if it has one), and everything it prints (the event trace and the state lines) must equal
-// NAME.expected byte for byte, so any change in what the game raises, or in what order,
+// --trace (and the flags on a first line "# args: ...", if it has one), and everything it prints (the event trace and
+// the state lines) must equal NAME.expected byte for byte, so any change in what the game raises, or in what order,
 // shows here. After a deliberate change of behaviour, record the expectations again:
 //   CRISP_RECORD_GOLDEN=1 build/<preset>/tests/crisp_app_tests --gtest_filter='Golden*'
 // and read the diff before committing it.
@@ -31,7 +31,8 @@ Output RunSim(const std::string& args) {
     Output result;
     std::string command = std::string("'") + CRISP_SIM_PATH + "' " + args + " </dev/null";
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
+    if (!pipe)
+        return result;
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
     int status = pclose(pipe);
@@ -52,10 +53,11 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
     std::string el, al;
     for (int line = 1;; ++line) {
         bool moreE = static_cast<bool>(std::getline(e, el)), moreA = static_cast<bool>(std::getline(a, al));
-        if (!moreE && !moreA) return "no difference";
+        if (!moreE && !moreA)
+            return "no difference";
         if (!moreE || !moreA || el != al) {
-            return "first difference at line " + std::to_string(line) + ":\n  expected: " +
-                   (moreE ? el : "<end>") + "\n  actual:   " + (moreA ? al : "<end>");
+            return "first difference at line " + std::to_string(line) + ":\n  expected: " + (moreE ? el : "<end>") +
+                   "\n  actual:   " + (moreA ? al : "<end>");
         }
     }
 }
@@ -72,7 +74,8 @@ std::string ArgsOf(const fs::path& script) {
 std::vector<fs::path> Scripts() {
     std::vector<fs::path> scripts;
     for (const auto& entry : fs::directory_iterator(GOLDEN)) {
-        if (entry.path().extension() == ".script") scripts.push_back(entry.path());
+        if (entry.path().extension() == ".script")
+            scripts.push_back(entry.path());
     }
     std::sort(scripts.begin(), scripts.end());
     return scripts;

@@ -47,7 +47,9 @@ struct BadLine {
     const char* message;
 };
 
-void PrintTo(const BadLine& c, std::ostream* os) { *os << "line " << c.line << ": " << c.message; }
+void PrintTo(const BadLine& c, std::ostream* os) {
+    *os << "line " << c.line << ": " << c.message;
+}
 
 class SimBadLine : public ::testing::TestWithParam<BadLine> {};
 
@@ -63,20 +65,19 @@ TEST_P(SimBadLine, IsNamedAndNothingRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, SimBadLine,
-    ::testing::Values(
-        BadLine{"frames", 1, "frames takes one argument: a whole number of frames"},
-        BadLine{"state\nframes ten", 2, "frames takes a whole number of frames, not 'ten'"},
-        BadLine{"frames -3", 1, "frames takes a whole number of frames, not '-3'"},
-        BadLine{"seconds 1,5", 1, "seconds takes a number of seconds, not '1,5'"},
-        BadLine{"seconds 1 2", 1, "seconds takes one argument: a number of seconds"},
-        BadLine{"tap now", 1, "tap takes no argument"},
-        BadLine{"tap-when great", 1, "tap-when takes perfect, good, minigame or burnt, not 'great'"},
-        BadLine{"pause maybe", 1, "pause takes on or off, not 'maybe'"},
-        BadLine{"app-pause yes", 1, "app-pause takes on or off, not 'yes'"},
-        BadLine{"signed-in on", 1, "signed-in takes yes or no, not 'on'"},
-        BadLine{"# a comment\n\n   jump   # and another", 3, "unknown command 'jump'"},
-        BadLine{"Frames 3", 1, "unknown command 'Frames'"},
-        BadLine{"frames 1\nstate\nquit\nfly", 4, "unknown command 'fly'"}));  // checked past quit too
+    ::testing::Values(BadLine{"frames", 1, "frames takes one argument: a whole number of frames"},
+                      BadLine{"state\nframes ten", 2, "frames takes a whole number of frames, not 'ten'"},
+                      BadLine{"frames -3", 1, "frames takes a whole number of frames, not '-3'"},
+                      BadLine{"seconds 1,5", 1, "seconds takes a number of seconds, not '1,5'"},
+                      BadLine{"seconds 1 2", 1, "seconds takes one argument: a number of seconds"},
+                      BadLine{"tap now", 1, "tap takes no argument"},
+                      BadLine{"tap-when great", 1, "tap-when takes perfect, good, minigame or burnt, not 'great'"},
+                      BadLine{"pause maybe", 1, "pause takes on or off, not 'maybe'"},
+                      BadLine{"app-pause yes", 1, "app-pause takes on or off, not 'yes'"},
+                      BadLine{"signed-in on", 1, "signed-in takes yes or no, not 'on'"},
+                      BadLine{"# a comment\n\n   jump   # and another", 3, "unknown command 'jump'"},
+                      BadLine{"Frames 3", 1, "unknown command 'Frames'"},
+                      BadLine{"frames 1\nstate\nquit\nfly", 4, "unknown command 'fly'"}));  // checked past quit too
 
 struct BadFlags {
     std::vector<std::string> args;
@@ -97,14 +98,15 @@ TEST_P(SimBadFlags, ExitTwoSayingWhy) {
     EXPECT_EQ(r.out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, SimBadFlags,
-    ::testing::Values(BadFlags{{"--dt", "0"}, "--dt"}, BadFlags{{"--dt", "0.5"}, "--dt"},  // the engine cuts at 1/3 s
-                      BadFlags{{"--dt=1/0"}, "--dt"}, BadFlags{{"--seed", "-1"}, "--seed"},
-                      BadFlags{{"--scene", "Attic"}, "'Attic'"}, BadFlags{{"--autoplay", "lazy"}, "'lazy'"},
-                      BadFlags{{"--frames", "3"}, "unknown option '--frames'"}, BadFlags{{"--scene"}, "--scene"},
-                      BadFlags{{"--trace=yes"}, "--trace"},
-                      BadFlags{{"--script", "/no/such/script"}, "'/no/such/script'"}));
+INSTANTIATE_TEST_SUITE_P(Flags, SimBadFlags,
+                         ::testing::Values(BadFlags{{"--dt", "0"}, "--dt"},
+                                           BadFlags{{"--dt", "0.5"}, "--dt"},  // the engine cuts at 1/3 s
+                                           BadFlags{{"--dt=1/0"}, "--dt"}, BadFlags{{"--seed", "-1"}, "--seed"},
+                                           BadFlags{{"--scene", "Attic"}, "'Attic'"},
+                                           BadFlags{{"--autoplay", "lazy"}, "'lazy'"},
+                                           BadFlags{{"--frames", "3"}, "unknown option '--frames'"},
+                                           BadFlags{{"--scene"}, "--scene"}, BadFlags{{"--trace=yes"}, "--trace"},
+                                           BadFlags{{"--script", "/no/such/script"}, "'/no/such/script'"}));
 
 TEST(SimHelp, DocumentsEveryCommandAndOption) {
     Result r = Sim({"--help"});
@@ -127,7 +129,9 @@ struct Failing {
     const char* out;
 };
 
-void PrintTo(const Failing& c, std::ostream* os) { *os << c.scene; }
+void PrintTo(const Failing& c, std::ostream* os) {
+    *os << c.scene;
+}
 
 class SimFailure : public ::testing::TestWithParam<Failing> {};
 
@@ -154,7 +158,9 @@ struct Stepping {
     std::uint64_t frames;
 };
 
-void PrintTo(const Stepping& c, std::ostream* os) { *os << "dt " << c.dt << ", " << c.frames << " frames"; }
+void PrintTo(const Stepping& c, std::ostream* os) {
+    *os << "dt " << c.dt << ", " << c.frames << " frames";
+}
 
 class SimStepping : public ::testing::TestWithParam<Stepping> {};
 
@@ -199,7 +205,10 @@ TEST(SimUserDir, WithoutOneNothingIsLeftBehind) {
     setenv("TMPDIR", tmp.path().c_str(), 1);
     Result r = Sim({}, "tap-when perfect\ntap-when burnt\nstate\n");
     Result failed = Sim({}, "tap-when minigame\n");
-    if (before) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+    if (before)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
     EXPECT_EQ(r.code, sim::EXIT_OK) << r.err;
     EXPECT_EQ(failed.code, sim::EXIT_FAILED);
     EXPECT_TRUE(IsEmptyFolder(tmp.path()));
@@ -235,16 +244,21 @@ TEST(SimTrace, HearsEachEventAsRaisedAndFollowsAReloadedGame) {
         std::istringstream words(line);
         std::string frame, time, name, payload;
         words >> frame >> time >> name >> payload;
-        if (!payload.empty()) name.append(" ").append(payload);
+        if (!payload.empty())
+            name.append(" ").append(payload);
         names.push_back(name);
     }
-    const std::vector<std::string> start{"OnScoreChange 0",  "OnTrophiesChange 0", "OnMultiplierChange 1",
-                                         "OnHighScoreChange 0", "OnTrophiesChange 0", "OnGameBeforeIntro",
+    const std::vector<std::string> start{"OnScoreChange 0",
+                                         "OnTrophiesChange 0",
+                                         "OnMultiplierChange 1",
+                                         "OnHighScoreChange 0",
+                                         "OnTrophiesChange 0",
+                                         "OnGameBeforeIntro",
                                          "OnStart"};
     std::vector<std::string> expected = start;
     expected.push_back("OnGameStart");
-    for (const char* e : {"OnFirstTap", "OnMultiplierChange 2", "OnPerfect", "OnScoreChange 2",
-                          "OnHighScoreChange 2", "OnNewHighScore", "OnInteraction", "OnTrophiesChange 1"}) {
+    for (const char* e : {"OnFirstTap", "OnMultiplierChange 2", "OnPerfect", "OnScoreChange 2", "OnHighScoreChange 2",
+                          "OnNewHighScore", "OnInteraction", "OnTrophiesChange 1"}) {
         expected.push_back(e);
     }
     std::vector<std::string> restart = start;  // the reloaded Game, from its first event
@@ -263,7 +277,9 @@ struct TapRoute {
     int heardByControl;
 };
 
-void PrintTo(const TapRoute& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TapRoute& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SimTapRoute : public ::testing::TestWithParam<TapRoute> {};
 
@@ -274,7 +290,8 @@ TEST_P(SimTapRoute, GoesThroughTheTapControl) {
     options.registerScenes = [&](World& w) {
         w.RegisterScene("breakfast", [&](World& s) {
             Game& game = s.CreateObject("Game").AddComponent<Game>();
-            if (!c.hasControl) return;
+            if (!c.hasControl)
+                return;
             TapControl& control = s.CreateObject("Screen").AddComponent<TapControl>();
             control.OnTap.Add(&heard, [&heard, &game] {
                 ++heard;

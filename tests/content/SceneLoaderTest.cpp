@@ -37,7 +37,8 @@ protected:
     int Named(const std::string& name) const {
         int count = 0;
         std::function<void(Object&)> visit = [&](Object& o) {
-            if (o.name() == name) ++count;
+            if (o.name() == name)
+                ++count;
             for (Object* child : o.children()) visit(*child);
         };
         for (Object* root : world->RootObjects()) visit(*root);
@@ -134,7 +135,8 @@ TEST_F(SceneLoaderTest, ReloadGameGivesAFreshGameAndTheLoaderCarriesOver) {
     Handle<SceneManagerMorvel> loader;
     for (int reload = 0; reload < 2; ++reload) {
         game->ReloadGame();  // reads the loader for the first time in this scene
-        if (reload == 0) loader = SceneManagerMorvel::Instance(*world);
+        if (reload == 0)
+            loader = SceneManagerMorvel::Instance(*world);
         EXPECT_EQ(SceneManagerMorvel::Instance(*world), loader.get());
         Frames(1);
 

@@ -27,14 +27,13 @@ TEST_F(SceneBuiltHookTest, RunsAfterTheBuilderBeforeAnythingWakes) {
         log.push_back("build");
         w.CreateObject("o").AddComponent<Waker>(log);
     });
-    world->SetSceneBuiltHook([this](World& w) {
-        log.push_back("hook sees " + std::to_string(w.ObjectCount()) + " in " + w.sceneName());
-    });
+    world->SetSceneBuiltHook(
+        [this](World& w) { log.push_back("hook sees " + std::to_string(w.ObjectCount()) + " in " + w.sceneName()); });
     world->OpenScene("s");
     world->LoadScene("s");
     Frames(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"build", "hook sees 1 in s", "Awake", "build", "hook sees 1 in s",
-                                             "Awake"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"build", "hook sees 1 in s", "Awake", "build", "hook sees 1 in s", "Awake"}));
 }
 
 }  // namespace

@@ -16,7 +16,9 @@ std::string Payload(T value) {
 }
 }  // namespace
 
-GameWorld::GameWorld() { GameWorld::ResetProcessState(); }
+GameWorld::GameWorld() {
+    GameWorld::ResetProcessState();
+}
 
 GameWorld::~GameWorld() {
     Game::OnStart().Remove(&events);
@@ -36,7 +38,8 @@ void GameWorld::ResetProcessState() {
 Game& GameWorld::BuildGame(const std::function<void(Game&)>& configure) {
     world->RegisterScene("game", [this, configure](World& w) {
         game = &w.CreateObject("Game").AddComponent<Game>();
-        if (configure) configure(*game);
+        if (configure)
+            configure(*game);
     });
     world->OpenScene("game");
     return *game;

@@ -32,7 +32,8 @@ protected:
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(UserFolders::DataPath())) {
             std::string name = entry.path().filename().string();
-            if (name != "prefs.json") names.push_back(name);
+            if (name != "prefs.json")
+                names.push_back(name);
         }
         std::sort(names.begin(), names.end());
         return names;

@@ -42,8 +42,8 @@ const Clock*& installed() {
 }  // namespace
 
 DateTime DateTime::FromCivil(int year, int month, int day, int hour, int minute, int second, Kind kind) {
-    std::int64_t seconds = DaysFromCivil(year, month, day) * 86400 + std::int64_t{hour} * 3600 +
-                           std::int64_t{minute} * 60 + second;
+    std::int64_t seconds =
+        DaysFromCivil(year, month, day) * 86400 + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
     return {seconds * TimeSpan::TICKS_PER_SECOND, kind};
 }
 
@@ -53,6 +53,8 @@ DateTime Clock::Now() {
     return (clock ? clock : &system)->LocalNow();
 }
 
-void Clock::Install(const Clock* clock) { installed() = clock; }
+void Clock::Install(const Clock* clock) {
+    installed() = clock;
+}
 
 }  // namespace crisp

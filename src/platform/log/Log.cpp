@@ -34,18 +34,26 @@ void Log::Info(std::string_view line) {
 void Log::OpenFile(const std::string& path) {
     CloseFile();
     state().file = std::fopen(path.c_str(), "a");
-    if (!state().file) Info("Cannot open the log file " + path + "; logging to the console only");
+    if (!state().file)
+        Info("Cannot open the log file " + path + "; logging to the console only");
 }
 
 void Log::CloseFile() {
-    if (state().file) std::fclose(state().file);
+    if (state().file)
+        std::fclose(state().file);
     state().file = nullptr;
 }
 
-void Log::SetEcho(bool toStdout) { state().echo = toStdout; }
+void Log::SetEcho(bool toStdout) {
+    state().echo = toStdout;
+}
 
-LogCapture::LogCapture() : previous_(state().capture) { state().capture = this; }
-LogCapture::~LogCapture() { state().capture = previous_; }
+LogCapture::LogCapture() : previous_(state().capture) {
+    state().capture = this;
+}
+LogCapture::~LogCapture() {
+    state().capture = previous_;
+}
 
 bool LogCapture::Contains(std::string_view line) const {
     return std::find(lines_.begin(), lines_.end(), line) != lines_.end();

@@ -7,8 +7,10 @@ namespace crisp::math {
 namespace {
 float Wrap360(float degrees) {
     float d = std::fmod(degrees, 360.0f);
-    if (d < 0.0f) d += 360.0f;
-    if (d >= 360.0f) d -= 360.0f;
+    if (d < 0.0f)
+        d += 360.0f;
+    if (d >= 360.0f)
+        d -= 360.0f;
     return d;
 }
 }  // namespace
@@ -40,14 +42,19 @@ glm::vec3 EulerAngles(const glm::quat& q) {
     return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
 }
 
-float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
+}
 
-glm::vec3 Lerp(const glm::vec3& a, const glm::vec3& b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+glm::vec3 Lerp(const glm::vec3& a, const glm::vec3& b, float t) {
+    return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
+}
 
 glm::vec3 Slerp(const glm::vec3& a, const glm::vec3& b, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     float la = glm::length(a), lb = glm::length(b);
-    if (la < 1e-6f || lb < 1e-6f) return Lerp(a, b, t);
+    if (la < 1e-6f || lb < 1e-6f)
+        return Lerp(a, b, t);
     glm::vec3 da = a / la, db = b / lb;
     float dot = std::clamp(glm::dot(da, db), -1.0f, 1.0f);
     float angle = std::acos(dot);
@@ -72,7 +79,8 @@ glm::quat Slerp(const glm::quat& a, const glm::quat& b, float t) {
 glm::quat LookRotation(const glm::vec3& direction, const glm::vec3& up) {
     glm::vec3 f = glm::normalize(direction);
     glm::vec3 r = glm::cross(up, f);
-    if (glm::length(r) < 1e-6f) r = glm::vec3(1, 0, 0);
+    if (glm::length(r) < 1e-6f)
+        r = glm::vec3(1, 0, 0);
     r = glm::normalize(r);
     glm::vec3 u = glm::cross(f, r);
     glm::mat3 m(r, u, f);
@@ -84,7 +92,8 @@ glm::quat AngleAxis(float degrees, const glm::vec3& axis) {
 }
 
 float MoveTowards(float current, float target, float maxDelta) {
-    if (std::abs(target - current) <= maxDelta) return target;
+    if (std::abs(target - current) <= maxDelta)
+        return target;
     return current + (target > current ? maxDelta : -maxDelta);
 }
 

@@ -8,7 +8,9 @@ namespace crisp::math {
 // Euler angles (x, y, z) in degrees: turns about Z first, then X, then Y, so yaw about
 // world up applies last.
 glm::quat Euler(const glm::vec3& degrees);
-inline glm::quat Euler(float x, float y, float z) { return Euler({x, y, z}); }
+inline glm::quat Euler(float x, float y, float z) {
+    return Euler({x, y, z});
+}
 // The angles of a rotation, each in [0, 360).
 glm::vec3 EulerAngles(const glm::quat& rotation);
 

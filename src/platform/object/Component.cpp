@@ -5,27 +5,42 @@
 
 namespace crisp {
 
-Component::~Component() { HandleTable::Release(id_); }
-
-World& Component::world() const { return object_->world(); }
-
-void Component::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
-    enabled_ = enabled;
-    if (!world().building()) world().Refresh(*this);
+Component::~Component() {
+    HandleTable::Release(id_);
 }
 
-bool Component::isActiveAndEnabled() const { return live_ && !destroyed_; }
+World& Component::world() const {
+    return object_->world();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled)
+        return;
+    enabled_ = enabled;
+    if (!world().building())
+        world().Refresh(*this);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return live_ && !destroyed_;
+}
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-    if (destroyed_ || !live_) return {};  // an inactive component runs no routines
+    if (destroyed_ || !live_)
+        return {};  // an inactive component runs no routines
     return world().routines().Start(std::move(routine), id_, world().time());
 }
 
-void Component::StopRoutine(RoutineHandle handle) { world().routines().Stop(handle); }
+void Component::StopRoutine(RoutineHandle handle) {
+    world().routines().Stop(handle);
+}
 
-void Component::StopAllRoutines() { world().routines().StopAllOf(id_); }
+void Component::StopAllRoutines() {
+    world().routines().StopAllOf(id_);
+}
 
-const FrameTime& Component::time() const { return world().time(); }
+const FrameTime& Component::time() const {
+    return world().time();
+}
 
 }  // namespace crisp

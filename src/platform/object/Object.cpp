@@ -11,19 +11,24 @@ Object::Object(World& world, std::string name) : world_(&world), name_(std::move
     id_ = HandleTable::Acquire(this);
 }
 
-Object::~Object() { HandleTable::Release(id_); }
+Object::~Object() {
+    HandleTable::Release(id_);
+}
 
 bool Object::activeInHierarchy() const {
     for (const Object* o = this; o; o = o->parent_) {
-        if (!o->active_) return false;
+        if (!o->active_)
+            return false;
     }
     return true;
 }
 
 void Object::SetActive(bool active) {
-    if (active_ == active) return;
+    if (active_ == active)
+        return;
     active_ = active;
-    if (!world_->building()) world_->RefreshTree(*this);
+    if (!world_->building())
+        world_->RefreshTree(*this);
 }
 
 bool Object::survivesLoads() const {
@@ -33,7 +38,8 @@ bool Object::survivesLoads() const {
 }
 
 void Object::SetParent(Object* parent, bool keepWorldPose) {
-    if (parent == parent_ || parent == this) return;
+    if (parent == parent_ || parent == this)
+        return;
     glm::vec3 worldPos = position();
     glm::quat worldRot = rotation();
     glm::vec3 worldScale = lossyScale();
@@ -43,22 +49,26 @@ void Object::SetParent(Object* parent, bool keepWorldPose) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_)
+        parent_->children_.push_back(this);
     if (keepWorldPose) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         glm::vec3 parentScale = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
         localScale = worldScale / parentScale;
     }
-    if (wasActive != activeInHierarchy() && !world_->building()) world_->RefreshTree(*this);
+    if (wasActive != activeInHierarchy() && !world_->building())
+        world_->RefreshTree(*this);
 }
 
 Object* Object::FindChild(const std::string& name) const {
     for (Object* child : children_) {
-        if (child->name_ == name) return child;
+        if (child->name_ == name)
+            return child;
     }
     for (Object* child : children_) {
-        if (Object* found = child->FindChild(name)) return found;
+        if (Object* found = child->FindChild(name))
+            return found;
     }
     return nullptr;
 }
@@ -70,7 +80,8 @@ glm::mat4 Object::localToWorld() const {
 }
 
 glm::vec3 Object::position() const {
-    if (!parent_) return localPosition;
+    if (!parent_)
+        return localPosition;
     return glm::vec3(parent_->localToWorld() * glm::vec4(localPosition, 1.0f));
 }
 

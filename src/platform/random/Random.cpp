@@ -40,7 +40,9 @@ Source& source() {
 
 }  // namespace
 
-void Random::Seed(std::uint64_t seed) { source().Seed(seed); }
+void Random::Seed(std::uint64_t seed) {
+    source().Seed(seed);
+}
 
 float Random::Range(float min, float max) {
     // 24 random bits over 2^24 - 1 steps, so both ends can come up.
@@ -49,7 +51,8 @@ float Random::Range(float min, float max) {
 }
 
 int Random::Range(int min, int max) {
-    if (max <= min) return min;
+    if (max <= min)
+        return min;
     const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
     const std::uint64_t pick = (static_cast<std::uint64_t>(source().Next()) * span) >> 32;
     return static_cast<int>(min + static_cast<std::int64_t>(pick));

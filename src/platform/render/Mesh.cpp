@@ -16,7 +16,8 @@ std::vector<float> AxisCoordinates(float half, float radius, int segments) {
     std::vector<float> coords;
     if (radius <= 0.0f)
         return {-half, half};
-    for (int k = segments; k >= 0; --k) coords.push_back(-inner - radius * std::tan(0.25f * PI * float(k) / float(segments)));
+    for (int k = segments; k >= 0; --k)
+        coords.push_back(-inner - radius * std::tan(0.25f * PI * float(k) / float(segments)));
     for (int k = 0; k <= segments; ++k) {
         float c = inner + radius * std::tan(0.25f * PI * float(k) / float(segments));
         if (c - coords.back() > 1e-6f)

@@ -15,25 +15,31 @@ GameServices& GameServices::Current() {
     return installed() ? *installed() : local;
 }
 
-void GameServices::Install(GameServices* services) { installed() = services; }
+void GameServices::Install(GameServices* services) {
+    installed() = services;
+}
 
 void LocalGameServices::Authenticate(Interactivity, std::function<void(SignInStatus)> done) {
     ++authentications;
-    if (!signedIn && nextSignIn == SignInStatus::Success) signedIn = true;
-    if (done) done(signedIn ? SignInStatus::Success : nextSignIn);
+    if (!signedIn && nextSignIn == SignInStatus::Success)
+        signedIn = true;
+    if (done)
+        done(signedIn ? SignInStatus::Success : nextSignIn);
 }
 
 void LocalGameServices::ReportScore(std::int64_t score, const std::string& leaderboardId,
                                     std::function<void(bool)> done) {
     reports.push_back({score, leaderboardId});
-    if (done) done(signedIn);
+    if (done)
+        done(signedIn);
 }
 
 void LocalGameServices::LoadPlayerScore(const std::string&, std::function<void(Score)> done) {
     Score best;
     for (const Report& r : reports) best.value = std::max(best.value, r.score);
     best.rank = signedIn ? rank : -1;
-    if (done) done(best);
+    if (done)
+        done(best);
 }
 
 }  // namespace crisp

@@ -29,15 +29,14 @@ public:
     };
 
     virtual ~GameServices() = default;
-    virtual void Initialize() = 0;               // default client configuration
+    virtual void Initialize() = 0;  // default client configuration
     virtual void SetDebugLogging(bool on) = 0;
-    virtual void Activate() = 0;                 // becomes the social platform
+    virtual void Activate() = 0;  // becomes the social platform
     virtual void SetDefaultLeaderboard(const std::string& leaderboardId) = 0;
     // Calls `done` exactly once, now or later on the main thread.
     virtual void Authenticate(Interactivity mode, std::function<void(SignInStatus)> done) = 0;
     virtual bool IsAuthenticated() const = 0;
-    virtual void ReportScore(std::int64_t score, const std::string& leaderboardId,
-                             std::function<void(bool)> done) = 0;
+    virtual void ReportScore(std::int64_t score, const std::string& leaderboardId, std::function<void(bool)> done) = 0;
     virtual void LoadPlayerScore(const std::string& leaderboardId, std::function<void(Score)> done) = 0;
     virtual void ShowLeaderboard() = 0;
 

@@ -13,6 +13,8 @@ Haptics& Haptics::Current() {
     return installed() ? *installed() : fallback;
 }
 
-void Haptics::Install(Haptics* haptics) { installed() = haptics; }
+void Haptics::Install(Haptics* haptics) {
+    installed() = haptics;
+}
 
 }  // namespace crisp

@@ -8,7 +8,11 @@ float& scale() {
 }
 }  // namespace
 
-float Time::TimeScale() { return scale(); }
-void Time::SetTimeScale(float s) { scale() = s > 0.0f ? s : 0.0f; }
+float Time::TimeScale() {
+    return scale();
+}
+void Time::SetTimeScale(float s) {
+    scale() = s > 0.0f ? s : 0.0f;
+}
 
 }  // namespace crisp

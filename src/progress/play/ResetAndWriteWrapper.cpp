@@ -4,6 +4,8 @@
 
 namespace crisp {
 
-void ResetAndWriteWrapper::ResetAndWrite() { DataManager::ResetAndWrite(); }
+void ResetAndWriteWrapper::ResetAndWrite() {
+    DataManager::ResetAndWrite();
+}
 
 }  // namespace crisp

@@ -16,14 +16,17 @@ void IntList::Grow(int minimum) {
 }
 
 void IntList::Add(std::int32_t item) {
-    if (size_ == capacity()) Grow(size_ + 1);
+    if (size_ == capacity())
+        Grow(size_ + 1);
     items_[static_cast<std::size_t>(size_++)] = item;
     ++version_;
 }
 
 void IntList::Insert(int index, std::int32_t item) {
-    if (index < 0 || index > size_) return;
-    if (size_ == capacity()) Grow(size_ + 1);
+    if (index < 0 || index > size_)
+        return;
+    if (size_ == capacity())
+        Grow(size_ + 1);
     std::copy_backward(items_.begin() + index, items_.begin() + size_, items_.begin() + size_ + 1);
     items_[static_cast<std::size_t>(index)] = item;
     ++size_;
@@ -37,13 +40,15 @@ int IntList::IndexOf(std::int32_t item) const {
 
 bool IntList::Remove(std::int32_t item) {
     int index = IndexOf(item);
-    if (index < 0) return false;
+    if (index < 0)
+        return false;
     RemoveAt(index);
     return true;
 }
 
 void IntList::RemoveAt(int index) {
-    if (index < 0 || index >= size_) return;
+    if (index < 0 || index >= size_)
+        return;
     // The vacated last slot keeps its old value: the stream's list of plain integers does
     // not clear it either, and files must come out the same.
     std::copy(items_.begin() + index + 1, items_.begin() + size_, items_.begin() + index);

@@ -10,7 +10,9 @@ std::map<std::string, Handle<Object>>& PersistByName::dictionary() {
     return entries;
 }
 
-void PersistByName::ForgetAll() { dictionary().clear(); }
+void PersistByName::ForgetAll() {
+    dictionary().clear();
+}
 
 void PersistByName::Awake() {
     Object& self = gameObject();

@@ -17,16 +17,24 @@ SceneManagerMorvel* SceneManagerMorvel::Instance(World& world) {
     return instance;
 }
 
-void SceneManagerMorvel::LoadMainMenu() { world().LoadScene(MAIN_MENU); }
+void SceneManagerMorvel::LoadMainMenu() {
+    world().LoadScene(MAIN_MENU);
+}
 
 std::shared_ptr<const LoadOperation> SceneManagerMorvel::LoadMainMenuAsync() {
     return world().LoadSceneAsync(MAIN_MENU);
 }
 
-void SceneManagerMorvel::LoadGameplay() { world().LoadScene(GAMEPLAY); }
+void SceneManagerMorvel::LoadGameplay() {
+    world().LoadScene(GAMEPLAY);
+}
 
-void SceneManagerMorvel::LoadShop() { world().LoadScene(SKIN_SHOP); }
+void SceneManagerMorvel::LoadShop() {
+    world().LoadScene(SKIN_SHOP);
+}
 
-void SceneManagerMorvel::LoadScene(const std::string& sceneName) { world().LoadScene(sceneName); }
+void SceneManagerMorvel::LoadScene(const std::string& sceneName) {
+    world().LoadScene(sceneName);
+}
 
 }  // namespace crisp

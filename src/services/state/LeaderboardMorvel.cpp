@@ -8,22 +8,27 @@
 
 namespace crisp {
 
-const char* LeaderboardMorvel::LeaderboardId() { return CRISP_LEADERBOARD_ID; }
+const char* LeaderboardMorvel::LeaderboardId() {
+    return CRISP_LEADERBOARD_ID;
+}
 
 void LeaderboardMorvel::SubmitScore(int highScore) {
     GameServices& services = GameServices::Current();
-    if (!services.IsAuthenticated()) return;
+    if (!services.IsAuthenticated())
+        return;
     services.ReportScore(highScore, LeaderboardId(), [](bool) {});
 }
 
 void LeaderboardMorvel::GetPersonalRank(const std::function<void(int)>& callback) {
     GameServices& services = GameServices::Current();
     if (!services.IsAuthenticated()) {
-        if (callback) callback(INVALID_RANK);
+        if (callback)
+            callback(INVALID_RANK);
         return;
     }
     services.LoadPlayerScore(LeaderboardId(), [callback](GameServices::Score score) {
-        if (callback) callback(score.rank);
+        if (callback)
+            callback(score.rank);
     });
 }
 

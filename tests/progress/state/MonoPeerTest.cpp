@@ -22,14 +22,17 @@ struct ShellRun {
 ShellRun Shell(const std::string& command) {
     ShellRun run;
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
+    if (!pipe)
+        return run;
     char buffer[4096];
     for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
     run.status = pclose(pipe);
     return run;
 }
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) {
+    return "'" + s + "'";
+}
 
 // The values of a record as the peer prints them: exact, floats by their bits.
 std::string Describe(const SaveData& d) {
@@ -52,13 +55,15 @@ std::string Describe(const SaveData& d) {
 class MonoPeerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!Available()) return;
+        if (!Available())
+            return;
         folder_ = Files::MakeTempFolder("crisp-peer-");
         ShellRun run = Shell(Peer("cases " + Quote(folder_ + "cases")));
         casesWritten_ = run.status == 0;
     }
     static void TearDownTestSuite() {
-        if (!folder_.empty()) Files::RemoveTree(folder_);
+        if (!folder_.empty())
+            Files::RemoveTree(folder_);
     }
     void SetUp() override {
         if (!Available()) {
@@ -82,9 +87,9 @@ protected:
     static inline bool casesWritten_ = false;
 };
 
-const char* const PEER_CASES[] = {"fresh",    "skins50",    "spare_capacity", "cleared",       "no_capacity",
-                                  "extremes", "floats",     "local_time",     "utc_time",      "repeated_hour",
-                                  "grown_and_shuffled"};
+const char* const PEER_CASES[] = {
+    "fresh",  "skins50",    "spare_capacity", "cleared",       "no_capacity",       "extremes",
+    "floats", "local_time", "utc_time",       "repeated_hour", "grown_and_shuffled"};
 
 TEST_F(MonoPeerTest, WeReadWhatBinaryFormatterWritesAndWriteTheSameBytes) {
     for (const char* name : PEER_CASES) {
