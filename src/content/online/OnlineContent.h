@@ -1,0 +1,13 @@
+#pragma once
+// What the online services add to the scenes: the rank label and the leaderboard button
+// on the menu's play panel, the stored record offered again, and the advert counter.
+#include "platform/scene/World.h"
+
+namespace crisp::content::online {
+
+// On the main menu's play panel; `canvas` is that panel's screen canvas.
+void BuildMenuOnline(World& world, Object& canvas);
+// In the gameplay scene (the advert after every few good games, the record offered again).
+void BuildGameplayOnline(World& world);
+
+}  // namespace crisp::content::online

@@ -1,0 +1,22 @@
+#include "services/state/PlayServicesInitializer.h"
+
+#include "services/state/LeaderboardMorvel.h"
+
+namespace crisp {
+
+void PlayServicesInitializer::InitializePlayServices(SignInCallback callback) {
+    GameServices& services = GameServices::Current();
+    services.Initialize();
+    services.SetDebugLogging(false);
+    services.Activate();
+    services.SetDefaultLeaderboard(LeaderboardMorvel::LeaderboardId());
+    Authenticate(std::move(callback));
+}
+
+void PlayServicesInitializer::Authenticate(SignInCallback callback) {
+    static const SignInCallback ignore = [](GameServices::SignInStatus) {};
+    GameServices::Current().Authenticate(GameServices::Interactivity::CanPromptAlways,
+                                         callback ? std::move(callback) : ignore);
+}
+
+}  // namespace crisp
