@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "crisp-save/SaveJson.h"
@@ -91,9 +92,7 @@ int Write(const std::string& path) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
         return Help();
     if (argc == 3) {
@@ -107,4 +106,17 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "%s\n", USAGE);
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The tool's own code reports every failure as a result; only running out of memory
+    // can still throw, and it ends the tool with one line rather than an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "crisp-save: %s\n", e.what());
+        return 1;
+    }
 }

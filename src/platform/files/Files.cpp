@@ -220,7 +220,8 @@ Target TargetOf(const std::string& path) {
         std::string next(target.data(), static_cast<std::size_t>(n));
         if (next.empty() || next[0] != '/') {
             std::string::size_type slash = t.path.rfind('/');
-            next = (slash == std::string::npos ? std::string() : t.path.substr(0, slash + 1)) + next;
+            if (slash != std::string::npos)
+                next.insert(0, t.path, 0, slash + 1);
         }
         t.path = next;
     }
@@ -357,7 +358,8 @@ bool Files::MakeFolders(const std::string& path) {
 
 std::string Files::FreeNameBeside(const std::string& path, const std::string& tag) {
     for (int n = 1;; ++n) {
-        std::string candidate = path + "." + tag + "-" + std::to_string(n);
+        std::string candidate = path;
+        candidate.append(".").append(tag).append("-").append(std::to_string(n));
         struct stat st;
         if (::lstat(candidate.c_str(), &st) != 0)
             return candidate;

@@ -288,7 +288,8 @@ TEST_F(CrispSaveTool, ShowAndCheckSayWhyAFileCannotBeRead) {
 
 TEST_F(CrispSaveTool, ShowAndCheckFailWhenTheirOutputCannotBeWritten) {
     ASSERT_TRUE(Files::WriteAtomic(Path("data.morvel"), SaveStream::Write(SaveData())));
-    for (std::string args : {"show " + Path("data.morvel"), "check " + Path("data.morvel"), std::string("--help")}) {
+    for (const std::string& args :
+         {"show " + Path("data.morvel"), "check " + Path("data.morvel"), std::string("--help")}) {
         Result r = Tool(args, "", "/dev/full");
         EXPECT_EQ(r.code, 1) << args;
         EXPECT_EQ(r.out, "crisp-save: cannot write the output: No space left on device\n") << args;

@@ -144,7 +144,7 @@ TEST_F(DataManagerTest, DamagedFilesAreKeptAsideAndReplaced) {
         const char* name;
         Bytes bytes;
     } cases[] = {{"empty", {}},
-                 {"half", Bytes(good.begin(), good.begin() + good.size() / 2)},
+                 {"half", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2))},
                  {"zeros", Bytes(good.size(), 0)},
                  {"flipped class name", flipped},
                  {"another root class", otherRoot},
@@ -400,7 +400,7 @@ TEST_F(DataManagerTest, EveryTruncationRecoversWithoutLosingTheBackup) {
     PutFile(DataManager::BackupPath(), previous);
     SetPlayerPrefs();
     for (std::size_t n = 0; n < latest.size(); ++n) {
-        PutFile(SavePath(), Bytes(latest.begin(), latest.begin() + n));
+        PutFile(SavePath(), Bytes(latest.begin(), latest.begin() + static_cast<std::ptrdiff_t>(n)));
         DataManager::ReadData();
         ASSERT_EQ(DataManager::LoadedData().trophies, 20) << "truncated to " << n;
         // The bad file was moved aside before the recovered record was written, so it
