@@ -1,5 +1,7 @@
 #include "content/Scenes.h"
+#include "content/audio/AudioContent.h"
 #include "content/breakfast/Breakfast.h"
+#include "content/online/OnlineContent.h"
 
 namespace crisp::content {
 
@@ -9,6 +11,8 @@ void BuildBreakfast(World& world) {
     breakfast::BuildKitchen(world, refs);
     breakfast::BuildToaster(world, refs);
     breakfast::BuildHud(world, refs);
+    audio::BuildAudio(world);
+    online::BuildGameplayOnline(world);
 }
 
 }  // namespace crisp::content

@@ -6,4 +6,6 @@ void BuildMenuOnline(World&, Object&) {}
 
 void BuildGameplayOnline(World&) {}
 
+void WireAdvertButton(World&, Button&) {}
+
 }  // namespace crisp::content::online

@@ -3,11 +3,17 @@
 // on the menu's play panel, the stored record offered again, and the advert counter.
 #include "platform/scene/World.h"
 
+namespace crisp {
+class Button;
+}
+
 namespace crisp::content::online {
 
 // On the main menu's play panel; `canvas` is that panel's screen canvas.
 void BuildMenuOnline(World& world, Object& canvas);
 // In the gameplay scene (the advert after every few good games, the record offered again).
 void BuildGameplayOnline(World& world);
+// Makes `button` the wheel's paid spin: it asks for an advert, whose end spins the wheel.
+void WireAdvertButton(World& world, Button& button);
 
 }  // namespace crisp::content::online
