@@ -157,11 +157,6 @@ public:
     // Checks the string Text() has just given (a string equal to a name the reader knows
     // needs no check: those are ASCII).
     bool Utf8(std::string_view s) { return ValidUtf8(s) || Fail("a string is not valid UTF-8"); }
-    // Text() that is UTF-8.
-    std::string_view String() {
-        std::string_view s = Text();
-        return Utf8(s) ? s : std::string_view();
-    }
 
     // Always false, for `return Fail(...)`. Only the first reason counts.
     bool Fail(std::string_view message) { return FailAt(Offset(), message); }
