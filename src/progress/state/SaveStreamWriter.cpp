@@ -138,7 +138,9 @@ constexpr auto ITEMS_HEAD = Part<[](Layer& w) {
     w.I32(ITEMS_ID);
 }>();
 
-constexpr std::size_t VALUES = 3 * 4, VECTOR = 3 * 4, DATE = 8, LIST_VALUES = 4 + 4, ITEMS_TYPE = 4 + 1, END = 1;
+// The values between the fixed parts: three Int32s, a vector's three floats, the date, the
+// list's size and version, the array's length and item type, the end record.
+constexpr std::size_t VALUES = 12, VECTOR = 12, DATE = 8, LIST_VALUES = 8, ITEMS_TYPE = 5, END = 1;
 constexpr std::size_t FIXED_SIZE = PREFIX.size() + VALUES + VECTOR_HEAD.size() + VECTOR + ROTATION_HEAD.size() +
                                    VECTOR + DATE + LIST_HEAD.size() + LIST_VALUES + ITEMS_HEAD.size() + ITEMS_TYPE +
                                    END;
