@@ -26,8 +26,8 @@ public:
 
     // Gives the source a clip; a playing source stops and its position goes back to 0.
     void SetClip(const AudioClip* c);
-    // Plays the clip from the current position (0 unless set), from the start once it
-    // has ended or been stopped.
+    // Plays the clip from the current position (0 unless set; a playing source starts
+    // over; one that has ended or been stopped starts from the beginning).
     void Play();
     void Stop();
     bool isPlaying() const { return playing_; }

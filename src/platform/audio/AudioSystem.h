@@ -66,6 +66,7 @@ public:
 
 private:
     AudioMixer mixer_;
+    AudioMixerGroup* master_;
     AudioMixerGroup* music_;
     AudioMixerGroup* effects_;
     std::unique_ptr<AudioOutput> output_;

@@ -1,0 +1,13 @@
+#include "presentation/EffectSoundTrigger.h"
+
+#include "platform/scene/World.h"
+#include "presentation/Audio.h"
+
+namespace crisp {
+
+void EffectSoundTrigger::PlayClip() {
+    if (Audio* audio = world().FindObjectOfType<Audio>())
+        audio->PlayEffect(clip);
+}
+
+}  // namespace crisp
