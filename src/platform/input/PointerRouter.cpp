@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/input/PauseControl.h"
+#include "platform/input/Swipe.h"
 #include "platform/input/TapControl.h"
 #include "platform/object/Object.h"
 #include "platform/render/Screen.h"
@@ -56,6 +57,9 @@ void PointerRouter::Down(World& world, const glm::vec2& position) {
     if (held_)
         Up(world, position_);  // a lost release: finish the old press first
     held_ = true;
+    heldTap_ = false;
+    swipeable_ = false;
+    pressTime_ = world.time().unscaledTime;
     position_ = pressPosition_ = lastTargetPosition_ = lastDragPosition_ = position;
     PointerEvent e = EventAt(position, position);
     OnPointerDown.Raise(e);
@@ -72,6 +76,11 @@ void PointerRouter::Down(World& world, const glm::vec2& position) {
     }
     if (hit.blocked)
         return;
+    swipeable_ = true;
+    if (hit.drag && hit.drag->holdsTaps) {
+        heldTap_ = true;
+        return;
+    }
     if (TapControl* tap = TapControl::Current(world))
         tap->Tap();
 }
@@ -99,8 +108,21 @@ void PointerRouter::Up(World& world, const glm::vec2& position) {
         t->PointerUp(e, inside);
     }
     target_ = nullptr;
+    DragTrigger* d = drag_.get();
+    bool dragged = d && d->dragging_;
     EndDrag();
     OnPointerUp.Raise(e);
+    if (heldTap_ && !dragged) {
+        if (TapControl* tap = TapControl::Current(world))
+            tap->Tap();
+    }
+    heldTap_ = false;
+    SwipeDirection direction;
+    float seconds = static_cast<float>(world.time().unscaledTime - pressTime_);
+    glm::vec2 stroke = (position - pressPosition_) / Canvas::ScaleFactor(Screen::SizeOf(world));
+    if (swipeable_ && !dragged && SwipeDetector::Classify(stroke, seconds, direction))
+        SwipeDetector::OnSwipe().Raise(direction);
+    swipeable_ = false;
 }
 
 void PointerRouter::EndDrag() {

@@ -3,7 +3,8 @@
 // control under it (canvases front to back, each in reverse draw order); an image that
 // blocks the pointer stops the search; with nothing hit it taps the scene's tap control.
 // The topmost drag trigger above the control (or above nothing) watches the press and turns
-// it into a drag once the pointer has moved far enough.
+// it into a drag once the pointer has moved far enough. A quick long stroke that no control
+// took and that dragged nothing is reported as a swipe (platform/input/Swipe.h).
 #include <glm/glm.hpp>
 
 #include "platform/event/Event.h"
@@ -42,7 +43,10 @@ private:
     glm::vec2 pressPosition_{0.0f};
     glm::vec2 lastTargetPosition_{0.0f};
     glm::vec2 lastDragPosition_{0.0f};
+    double pressTime_ = 0.0;  // real seconds, when the press began
     bool held_ = false;
+    bool heldTap_ = false;    // a tap waits for the release (a drag trigger that holds taps)
+    bool swipeable_ = false;  // no control took the press and nothing dragged
     Handle<PointerTarget> target_;
     Handle<DragTrigger> drag_;
 };

@@ -2,7 +2,8 @@
 // Reports drags that begin on its object's box. It takes no presses: a press on it still
 // reaches the control or the tap control under it; only moving the pointer far enough
 // while held makes it a drag. While dragging, OnDrag comes once a frame in which the
-// pointer moved.
+// pointer moved. With `holdsTaps`, a press on it taps the scene only when it is released
+// without having become a drag, so looking around never pops the toast.
 #include "platform/event/Event.h"
 #include "platform/object/Component.h"
 #include "platform/ui/PointerEvent.h"
@@ -14,6 +15,7 @@ public:
     Event<PointerEvent> OnBeginDrag;
     Event<PointerEvent> OnDrag;
     Event<PointerEvent> OnEndDrag;
+    bool holdsTaps = false;
 
     bool HitTest(const glm::vec2& screenPoint) const;  // pixels
     bool dragging() const { return dragging_; }

@@ -1,0 +1,59 @@
+#include "scenes/play/Intro.h"
+
+#include "platform/math/Math.h"
+#include "platform/object/Object.h"
+#include "platform/scene/World.h"
+#include "platform/tween/Tweens.h"
+#include "progress/state/DataManager.h"
+
+namespace crisp {
+
+void Intro::Awake() {
+    if (!game)
+        return;
+    game->OnGameStart.Add(this, &Intro::OnGameStart);
+    game->OnGameRestart.Add(this, &Intro::OnGameRestart);
+}
+
+void Intro::EnableIntro() {
+    if (UI)
+        UI->SetEnabled(false);
+    if (mainCamera)
+        mainCamera->SetEnabled(false);
+    if (intro)
+        intro->SetEnabled(true);
+}
+
+void Intro::OnGameStart() {
+    if (UI)
+        UI->SetEnabled(true);
+    if (mainCamera)
+        mainCamera->SetEnabled(true);
+    if (intro)
+        intro->SetEnabled(false);
+    if (introToast1)
+        introToast1->SetActive(false);
+    if (introToast2)
+        introToast2->SetActive(false);
+    SetCameraFromLastTime();
+}
+
+void Intro::SetCameraFromLastTime() {
+    if (!cameraRig)
+        return;
+    const SaveData& data = DataManager::LoadedData();
+    Tweens& tweens = world().System<Tweens>();
+    tweens.Move(*cameraRig, data.lastCameraPosition.ToVector3(), GLIDE_SECONDS);
+    tweens.Rotate(*cameraRig, math::Euler(data.lastCameraRotation.ToVector3()), GLIDE_SECONDS);
+}
+
+void Intro::OnGameRestart() {
+    if (introToast1)
+        introToast1->SetActive(true);
+    if (introToast2)
+        introToast2->SetActive(true);
+    if (introAnimator)
+        introAnimator->SetTrigger("insertToast");
+}
+
+}  // namespace crisp

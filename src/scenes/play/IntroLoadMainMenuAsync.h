@@ -1,0 +1,30 @@
+#pragma once
+// The intro scene's start-up: after a short wait it shows the loading display, signs the
+// player in to the game services and, once sign-in has reported (whatever it says), loads
+// the main menu in the background. Sign-in that never reports does not hold the player:
+// after `signInPatience` seconds the menu loads anyway.
+#include "platform/object/Component.h"
+#include "platform/routine/Routine.h"
+#include "platform/services/GameServices.h"
+
+namespace crisp {
+
+class IntroLoadMainMenuAsync : public Component {
+public:
+    Object* loading = nullptr;    // inactive until the wait is over
+    float delay = 1.0f;           // seconds of scaled time before anything happens
+    float signInPatience = 4.0f;  // real seconds sign-in may take before the menu loads anyway
+
+    bool menuRequested() const { return menuRequested_; }
+
+    void Start() override;
+
+private:
+    Routine CoIntro();
+    Routine CoPatience();
+    void OnSignIn(GameServices::SignInStatus status);
+    void LoadMenu();
+    bool menuRequested_ = false;
+};
+
+}  // namespace crisp
