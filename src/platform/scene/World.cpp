@@ -158,6 +158,7 @@ void World::OpenScene(const std::string& name) {
     }
     UnloadScene();
     BuildScene(name);
+    DrainDestroyQueue();
 }
 
 void World::UnloadScene() {
@@ -294,7 +295,7 @@ void World::StartPass(std::size_t count) {
     }
 }
 
-void World::EndOfFrame() {
+void World::DrainDestroyQueue() {
     while (!destroyQueue_.empty()) {
         std::vector<Object*> queue;
         queue.swap(destroyQueue_);
@@ -304,6 +305,10 @@ void World::EndOfFrame() {
                 DestroyNow(*o);
         }
     }
+}
+
+void World::EndOfFrame() {
+    DrainDestroyQueue();
     if (pendingAsync_ && --asyncFramesLeft_ <= 0) {
         pendingScene_ = pendingAsync_->sceneName;
     }
@@ -312,6 +317,9 @@ void World::EndOfFrame() {
         name.swap(pendingScene_);
         UnloadScene();
         BuildScene(name);
+        // What the new scene's waking asked to destroy (a PersistByName duplicate) goes now,
+        // before it ever starts or updates.
+        DrainDestroyQueue();
         if (pendingAsync_ && pendingAsync_->sceneName == name) {
             pendingAsync_->progress = 1.0f;
             pendingAsync_->isDone = true;

@@ -183,6 +183,7 @@ private:
     void StartPass(std::size_t count);
     void DestroyNow(Object& object);
     void EndOfFrame();
+    void DrainDestroyQueue();
     void UnloadScene();
     void BuildScene(const std::string& name);
     void Compact();
