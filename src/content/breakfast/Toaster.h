@@ -2,7 +2,9 @@
 // The toaster of the gameplay scene: where it stands, and the templates of the toast it
 // throws and of the effect a collected toast leaves. Units are metres, Y up; the toaster
 // stands at the origin of the scene's root on the table top.
+#include <functional>
 #include <glm/glm.hpp>
+#include <string>
 
 #include "platform/object/ObjectTemplate.h"
 
@@ -17,9 +19,21 @@ inline constexpr float THROWN_TOAST_MASS = 0.5f;               // an impulse of 
 inline constexpr float THROWN_TOAST_DRAG = 0.1f;
 inline constexpr float THROWN_TOAST_ANGULAR_DRAG = 0.5f;
 
-// "Thrown Toast": a collider, a rigid body and a ToastCollector leaving the collect effect.
+inline constexpr glm::vec4 CRUMB_COLOR{1.0f, 0.9f, 0.55f, 1.0f};
+
+// "Thrown Toast": a collider, a rigid body and a ToastCollector leaving the collect effect,
+// drawn as a plain slice.
 ObjectTemplate ThrownToastTemplate();
+// The same body and collector for a skin: `dress` adds what it looks like, and the crumbs
+// it leaves take `crumbColor`. Every skin's toast flies and lands alike.
+ObjectTemplate ThrownToastTemplate(std::string name, std::function<void(Object& root)> dress,
+                                   const glm::vec4& crumbColor);
 // "Toast Collect Effect": a burst of crumbs that removes itself when it has played.
-ObjectTemplate CollectEffectTemplate();
+ObjectTemplate CollectEffectTemplate(const glm::vec4& crumbColor = CRUMB_COLOR);
+
+// The toaster's parts that the equipped skin dresses, by name: the two toasts shown during
+// the gameplay intro, and each slot's resting toast.
+inline constexpr const char* INTRO_TOAST_1 = "Intro Toast 1";
+inline constexpr const char* INTRO_TOAST_2 = "Intro Toast 2";
 
 }  // namespace crisp::content::breakfast

@@ -1,0 +1,131 @@
+#include "progress/play/SkinsController.h"
+
+#include <cstdio>
+
+#include "platform/object/Object.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Text.h"
+#include "progress/state/DataManager.h"
+#include "progress/state/SkinDatabase.h"
+#include "scenes/play/CinematicMenu.h"
+
+namespace crisp {
+namespace {
+
+void SetActive(Object* object, bool active) {
+    if (object)
+        object->SetActive(active);
+}
+
+std::string TwoDigits(std::int32_t value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d", value);
+    return buffer;
+}
+
+}  // namespace
+
+void SkinsController::Start() {
+    allSkins = SkinDatabase::LoadAllSkins();
+    SaveData& data = DataManager::LoadedData();
+    // An equipped id that names no skin shows what a new player wears, else the first.
+    currentSkin = SkinDatabase::IndexOf(allSkins, data.equippedToast);
+    if (currentSkin < 0)
+        currentSkin = SkinDatabase::IndexOf(allSkins, SaveData::DEFAULT_TOAST_ID);
+    if (currentSkin < 0)
+        currentSkin = 0;
+    if (trophies)
+        trophies->SetText(std::to_string(data.trophies));
+    unlockedSkins = &data.unlockedSkins;
+    for (const Skin& skin : allSkins) {
+        if (skin.id == Skin::INVALID_ID || !skin.previewTemplate || !skinPreviewSlot)
+            continue;
+        Object& preview = world().Instantiate(skin.previewTemplate, *skinPreviewSlot);
+        preview.SetName(std::to_string(skin.id));
+        allSkinsPreviews.push_back(&preview);
+        preview.localPosition = glm::vec3(0.0f);
+        preview.localRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+        preview.SetActive(false);
+    }
+    if (!allSkins.empty())
+        SelectSkin();
+    if (allSkins.size() <= 1) {
+        SetActive(rightArrow, false);
+        SetActive(leftArrow, false);
+    }
+}
+
+bool SkinsController::IsOwned(const Skin& skin) const {
+    return skin.isUnlockedByDefault || (unlockedSkins && unlockedSkins->Contains(skin.id));
+}
+
+void SkinsController::SelectSkin() {
+    for (Object* preview : allSkinsPreviews) preview->SetActive(false);
+    const Skin& skin = SelectedSkin();
+    const std::string name = std::to_string(skin.id);
+    for (Object* preview : allSkinsPreviews) {
+        if (preview->name() == name) {
+            preview->SetActive(true);
+            break;
+        }
+    }
+    const bool owned = IsOwned(skin);
+    const bool worn = owned && DataManager::LoadedData().equippedToast == skin.id;
+    if (skinCost) {
+        skinCost->SetText(owned ? "" : std::to_string(skin.cost));
+        skinCost->color = DataManager::LoadedData().trophies < skin.cost ? unaffordableCostColor : affordableCostColor;
+    }
+    SetActive(buy, !owned);
+    SetActive(equip, owned && !(worn && equipped));
+    SetActive(free, !owned);
+    SetActive(equipped, worn);
+    if (skinName)
+        skinName->SetText(skin.skinName);
+}
+
+void SkinsController::SelectNext() {
+    if (allSkins.empty())
+        return;
+    currentSkin = (currentSkin + 1) % static_cast<int>(allSkins.size());
+    SelectSkin();
+}
+
+void SkinsController::SelectPrevious() {
+    if (allSkins.empty())
+        return;
+    currentSkin = currentSkin - 1;
+    if (currentSkin < 0)
+        currentSkin = static_cast<int>(allSkins.size()) - 1;
+    SelectSkin();
+}
+
+void SkinsController::Buy() {
+    if (allSkins.empty() || !unlockedSkins)
+        return;
+    const Skin& skin = SelectedSkin();
+    if (unlockedSkins->Contains(skin.id))
+        return;
+    SaveData& data = DataManager::LoadedData();
+    if (data.trophies < skin.cost)
+        return;
+    unlockedSkins->Add(skin.id);
+    data.trophies = data.trophies - skin.cost;
+    DataManager::WriteData();
+    if (trophies)
+        trophies->SetText(TwoDigits(data.trophies));
+    SelectSkin();
+}
+
+void SkinsController::Equip() {
+    if (allSkins.empty() || !IsOwned(SelectedSkin()))
+        return;
+    DataManager::LoadedData().equippedToast = SelectedSkin().id;
+    // Not written here: the next write of the record (a game, a purchase) carries it.
+    SelectSkin();
+}
+
+void SkinsController::Free() {
+    CinematicMenu::MARKED_TRANSITION = FREE_MENU_POSITION;
+}
+
+}  // namespace crisp

@@ -1,0 +1,57 @@
+#pragma once
+// The skin shop: the player steps left and right through the catalogue, sees each skin
+// turning on its plinth, buys it with trophies or wears one already owned. For a skin not
+// yet owned the free button marks the main menu to open where trophies are earned.
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/object/Component.h"
+#include "progress/state/Skin.h"
+
+namespace crisp {
+
+class IntList;
+class Text;
+
+class SkinsController : public Component {
+public:
+    static constexpr int FREE_MENU_POSITION = 2;  // the menu's panel of the reward wheel
+
+    std::vector<Skin> allSkins;  // replaced by the catalogue at set-up
+    Object* leftArrow = nullptr;
+    Object* rightArrow = nullptr;
+    Object* skinPreviewSlot = nullptr;
+    Object* equip = nullptr;
+    Object* free = nullptr;
+    Object* buy = nullptr;
+    Text* skinCost = nullptr;
+    Text* skinName = nullptr;
+    Text* trophies = nullptr;
+    // Shown instead of the equip button while the skin on show is the one worn, so the
+    // player sees which it is.
+    Object* equipped = nullptr;
+    // The price's colour, and its colour while the balance does not cover it.
+    glm::vec4 affordableCostColor{1.0f};
+    glm::vec4 unaffordableCostColor{1.0f, 0.35f, 0.3f, 1.0f};
+
+    int currentSkin = 0;
+    std::vector<Object*> allSkinsPreviews;
+    IntList* unlockedSkins = nullptr;  // the save record's own list
+
+    void SelectNext();
+    void SelectPrevious();
+    void Buy();
+    void Free();
+    void Equip();
+
+    const Skin& SelectedSkin() const { return allSkins[static_cast<std::size_t>(currentSkin)]; }
+    bool IsOwned(const Skin& skin) const;
+
+    void Start() override;
+
+private:
+    void SelectSkin();
+};
+
+}  // namespace crisp
