@@ -7,6 +7,8 @@
 # from src/, never a relative one.
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
+# The sound device is the desktop backend's alone: the platform's sound keeps the state.
+set(sound_headers "AL/|al\\.h|alc\\.h|efx")
 set(device_headers "SDL|GL/|GLES|epoxy|AL/|al\\.h|alc\\.h|efx|bt[A-Z]|Bullet|Linear[A-Z]|unistd|fcntl|sys/|dirent|pthread|windows\\.h|stb_")
 
 # Folder -> layer index, longest folders first so "progress/state" wins over "progress".
@@ -74,6 +76,8 @@ foreach(tree src tests)
         string(APPEND bad "${where}\n    the desktop backend sees the platform only, never the game\n")
       elseif(NOT TO_LAYER STREQUAL "" AND NOT FROM_LAYER STREQUAL "backend" AND TO_RANK GREATER FROM_RANK)
         string(APPEND bad "${where}\n    ${FROM_LAYER} may not include ${TO_LAYER}: a layer sees only itself and the layers below it (${order})\n")
+      elseif(tree STREQUAL "src" AND FROM_LAYER STREQUAL "platform" AND included MATCHES "^(${sound_headers})")
+        string(APPEND bad "${where}\n    only the desktop backend talks to the sound device (OpenAL)\n")
       elseif(tree STREQUAL "src" AND NOT FROM_LAYER MATCHES "^(platform|backend)$" AND included MATCHES "^(${device_headers})")
         string(APPEND bad "${where}\n    game code reaches devices, the OS and other libraries' engines through platform/ only\n")
       endif()

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "backend/desktop/AlAudioOutput.h"
 #include "backend/desktop/DesktopInput.h"
 #include "backend/desktop/DesktopWindow.h"
 #include "backend/desktop/FrameStats.h"
@@ -50,6 +51,7 @@ bool DesktopApp::Open(World& world, std::string& error, bool& noDisplay) {
     pads_ = std::make_unique<Gamepads>();
     Haptics::Install(pads_.get());
     input_ = std::make_unique<DesktopInput>(*window_, *pads_);
+    InstallDesktopAudio(world);  // the sound follows the world from its render phase on
     return true;
 }
 
