@@ -1,0 +1,174 @@
+// The skin shop: stepping round the catalogue, buying with trophies, wearing what is owned,
+// and the free button's mark for the menu.
+#include "progress/play/SkinsController.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/Text.h"
+#include "progress/state/SkinDatabase.h"
+#include "scenes/play/CinematicMenu.h"
+#include "support/SaveFolder.h"
+
+namespace crisp {
+namespace {
+
+Skin MakeSkin(const std::string& name, std::int32_t id, std::int32_t cost, bool unlocked = false) {
+    Skin s;
+    s.skinName = name;
+    s.id = id;
+    s.cost = cost;
+    s.isUnlockedByDefault = unlocked;
+    s.previewTemplate = {name, [](Object&) {}};
+    return s;
+}
+
+const Skin PLAIN = MakeSkin("Plain", SaveData::DEFAULT_TOAST_ID, 0, true);
+const Skin RYE = MakeSkin("Rye", 11, 100);
+const Skin WAFFLE = MakeSkin("Waffle", 22, 300);
+
+class SkinsControllerTest : public test::SaveFolder {
+protected:
+    ~SkinsControllerTest() override {
+        SkinDatabase::Unload();
+        CinematicMenu::MARKED_TRANSITION = CinematicMenu::MARKED_TRANSITION_NULL;
+    }
+
+    void Open(std::vector<Skin> skins, int trophies = 0, std::int32_t equipped = SaveData::DEFAULT_TOAST_ID) {
+        SkinDatabase::SetSkins(std::move(skins));
+        SaveData& data = DataManager::LoadedData();
+        data.trophies = trophies;
+        data.equippedToast = equipped;
+        DataManager::WriteData();
+        {
+            World::Batch batch(*world);
+            Object& root = world->CreateObject("Shop");
+            shop = &root.AddComponent<SkinsController>();
+            auto button = [&](const char* name) { return &world->CreateObject(name, &root); };
+            shop->leftArrow = button("Left");
+            shop->rightArrow = button("Right");
+            shop->skinPreviewSlot = button("Slot");
+            shop->equip = button("Equip");
+            shop->free = button("Free");
+            shop->buy = button("Buy");
+            shop->equipped = button("Equipped");
+            shop->skinCost = &button("Cost")->AddComponent<Text>();
+            shop->skinName = &button("Name")->AddComponent<Text>();
+            shop->trophies = &button("Trophies")->AddComponent<Text>();
+        }
+        Frames(1);
+        log.Clear();
+    }
+    // The skin on show, as the player sees it: name, the one preview up, price and buttons.
+    std::string Screen() const {
+        std::string shown;
+        for (Object* p : shop->allSkinsPreviews) {
+            if (p->activeSelf())
+                shown += (shown.empty() ? "" : "+") + p->name();
+        }
+        std::string s = shop->skinName->text + " #" + shown + " [" + shop->skinCost->text + "]";
+        for (Object* b : {shop->buy, shop->free, shop->equip, shop->equipped}) {
+            if (b->activeSelf())
+                s += " " + b->name();
+        }
+        return s;
+    }
+    bool Red() const { return shop->skinCost->color == shop->unaffordableCostColor; }
+
+    SkinsController* shop = nullptr;
+};
+
+TEST_F(SkinsControllerTest, OpensOnTheWornSkinInPriceOrderAndStepsWrapAround) {
+    Open({WAFFLE, PLAIN, RYE});
+    EXPECT_EQ(Screen(), "Plain #5129324 [] Equipped");
+    EXPECT_EQ(shop->trophies->text, "0");
+    shop->SelectPrevious();
+    EXPECT_EQ(Screen(), "Waffle #22 [300] Buy Free");
+    shop->SelectNext();
+    EXPECT_EQ(Screen(), "Plain #5129324 [] Equipped");
+    shop->SelectNext();
+    EXPECT_EQ(Screen(), "Rye #11 [100] Buy Free");
+    EXPECT_TRUE(shop->leftArrow->activeSelf());
+    EXPECT_TRUE(shop->rightArrow->activeSelf());
+}
+
+TEST_F(SkinsControllerTest, ACatalogueOfOneHidesBothArrowsAndKeepsShowingIt) {
+    Open({PLAIN});
+    EXPECT_FALSE(shop->leftArrow->activeSelf());
+    EXPECT_FALSE(shop->rightArrow->activeSelf());
+    shop->SelectNext();
+    shop->SelectPrevious();
+    EXPECT_EQ(Screen(), "Plain #5129324 [] Equipped");
+}
+
+TEST_F(SkinsControllerTest, AWornIdThatNamesNoSkinOpensOnTheDefaultSkin) {
+    Open({RYE, PLAIN}, 0, 4242);
+    EXPECT_EQ(shop->SelectedSkin().skinName, "Plain");
+    EXPECT_EQ(Screen(), "Plain #5129324 [] Equip");  // owned, but not what the record wears
+}
+
+TEST_F(SkinsControllerTest, BuyingAtExactlyTheBalanceOwnsItWritesItAndShowsTwoDigits) {
+    Open({PLAIN, RYE}, 100);
+    shop->SelectNext();
+    EXPECT_FALSE(Red());
+    shop->Buy();
+    EXPECT_EQ(shop->trophies->text, "00");
+    EXPECT_EQ(Screen(), "Rye #11 [] Equip");  // bought, not worn
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Writing to save file..."});
+    const SaveData file = FileRecord(SavePath());
+    EXPECT_EQ(file.trophies, 0);
+    EXPECT_EQ(file.unlockedSkins.ToVector(), (std::vector<std::int32_t>{SaveData::DEFAULT_TOAST_ID, 11}));
+    EXPECT_EQ(file.equippedToast, SaveData::DEFAULT_TOAST_ID);
+    shop->Buy();  // already owned
+    EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+TEST_F(SkinsControllerTest, OneTrophyShortChangesNothingButThePriceSaysSo) {
+    Open({PLAIN, RYE}, 99);
+    shop->SelectNext();
+    EXPECT_TRUE(Red());
+    shop->Buy();
+    EXPECT_EQ(Screen(), "Rye #11 [100] Buy Free");
+    EXPECT_EQ(shop->trophies->text, "99");
+    EXPECT_EQ(DataManager::LoadedData().trophies, 99);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(SkinsControllerTest, EquipWearsOnlyWhatIsOwnedAndWritesNothing) {
+    Skin gift = MakeSkin("Gift", 33, 500, true);  // owned without being in the list
+    Open({PLAIN, RYE, gift});
+    shop->SelectNext();
+    shop->Equip();  // not owned
+    EXPECT_EQ(DataManager::LoadedData().equippedToast, SaveData::DEFAULT_TOAST_ID);
+    shop->SelectNext();
+    EXPECT_EQ(Screen(), "Gift #33 [] Equip");
+    shop->Equip();
+    EXPECT_EQ(DataManager::LoadedData().equippedToast, 33);
+    EXPECT_EQ(Screen(), "Gift #33 [] Equipped");
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_EQ(FileRecord(SavePath()).equippedToast, SaveData::DEFAULT_TOAST_ID);
+    EXPECT_FALSE(DataManager::LoadedData().unlockedSkins.Contains(33));
+}
+
+TEST_F(SkinsControllerTest, FreeMarksTheMenuToOpenOnItsSecondPanelOnce) {
+    Open({PLAIN, RYE});
+    shop->SelectNext();
+    shop->Free();
+    EXPECT_EQ(CinematicMenu::MARKED_TRANSITION, 2);
+    auto menuStart = [&] {
+        World::Batch batch(*world);
+        Object& root = world->CreateObject("Menu");
+        auto& menu = root.AddComponent<CinematicMenu>();
+        menu.camera = &world->CreateObject("Camera", &root).AddComponent<Camera>();
+        for (int i = 0; i < 4; ++i) menu.transitions.push_back({nullptr, &world->CreateObject("Pose", &root)});
+        return &menu;
+    };
+    CinematicMenu* first = menuStart();
+    Frames(1);
+    CinematicMenu* second = menuStart();
+    Frames(1);
+    EXPECT_EQ(first->currentTransition, 2);
+    EXPECT_EQ(second->currentTransition, 1);
+}
+
+}  // namespace
+}  // namespace crisp
