@@ -74,6 +74,12 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
                 return false;
             if (!Number(value, o.seed))
                 return bad();
+        } else if (flag == "--leaderboard") {
+            if (!take())
+                return false;
+            if (value.rfind("http://", 0) != 0)
+                return bad();
+            o.leaderboard = value;
         } else if (flag == "--scene") {
             if (!take())
                 return false;

@@ -11,16 +11,17 @@ namespace crisp::app {
 inline constexpr const char* USAGE =
     "usage: crisp [--fullscreen | --windowed] [--size WxH] [--userdir DIR] [--seed N] [--scene NAME]\n"
     "             [--screenshot FILE] [--frames N] [--fixed-step SECONDS] [--stats] [--no-vsync]\n"
-    "             [--hide OBJECT]... [--autoplay trophies|perfect|normal|burned]\n"
+    "             [--hide OBJECT]... [--autoplay trophies|perfect|normal|burned] [--leaderboard URL]\n"
     "             [--help] [--version]";
 
 struct Options {
     DesktopOptions desktop;
     std::string userDir;
     std::uint64_t seed = 0;
-    std::string scene = "breakfast";
+    std::string scene = "Intro";
     std::string autoplay;             // the automatic tapper's case, for demos and render tests
     std::vector<std::string> hidden;  // objects of the scene made inactive at once (tests, screenshots)
+    std::string leaderboard;          // a crisp-leaderboard server; empty: the embedded leaderboard
     bool help = false;
     bool version = false;
 };

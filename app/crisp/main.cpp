@@ -8,8 +8,11 @@
 #include "backend/desktop/DesktopApp.h"
 #include "content/Autoplay.h"
 #include "content/Scenes.h"
+#include "content/online/OnlineContent.h"
 #include "core/Game.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/scene/World.h"
+#include "platform/services/MainThread.h"
 #include "platform/session/PlatformSession.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +27,8 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::printf(
             "%s\n\nTap, click, Space or Enter (pad: A) to pop the toast; Escape (pad: Start) pauses;\n"
+            "in the menu swipe, or press the arrow keys (pad: shoulder buttons), to move between panels;\n"
+            "drag along the bottom of the screen to look around the kitchen; F3 shows the frame rate;\n"
             "F11 or Alt+Enter switches fullscreen; F12 saves a screenshot in the data folder.\n",
             crisp::app::USAGE);
         return 0;
@@ -40,6 +45,10 @@ int main(int argc, char** argv) {
     crisp::DesktopApp app(options.desktop);
     crisp::World world;  // made after the app, so it goes first and its renderer frees GL in time
     session.Attach(world);
+    crisp::content::online::InstallServices(options.leaderboard.empty()
+                                                ? crisp::Prefs::GetString(crisp::content::online::PREFS_LEADERBOARD_URL)
+                                                : options.leaderboard);
+    world.System<crisp::MainThreadCalls>();
     bool noDisplay = false;
     if (!app.Open(world, error, noDisplay)) {
         if (noDisplay) {
@@ -51,7 +60,9 @@ int main(int argc, char** argv) {
     }
     crisp::content::RegisterScenes(world);
     if (!world.HasScene(options.scene)) {
-        std::fprintf(stderr, "crisp: there is no scene named '%s'\n", options.scene.c_str());
+        std::fprintf(stderr, "crisp: there is no scene named '%s'; the scenes are:", options.scene.c_str());
+        for (const std::string& name : world.SceneNames()) std::fprintf(stderr, " '%s'", name.c_str());
+        std::fprintf(stderr, "\n");
         return 2;
     }
     if (auto testCase = crisp::content::TestCaseFromName(options.autoplay)) {

@@ -5,12 +5,20 @@
 #include "content/online/OnlineContent.h"
 
 #include "core/Game.h"
+#include "platform/log/Log.h"
 #include "platform/render/Color.h"
+#include "platform/services/EmbeddedGameServices.h"
+#include "platform/services/HouseAdverts.h"
+#include "platform/services/LeaderboardClient.h"
+#include "platform/services/MainThread.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "services/play/AdsManager.h"
+#include "services/play/HouseAdvertStage.h"
+#include "services/play/LeaderboardScreen.h"
 #include "services/play/SendHighScoreOnStart.h"
 #include "services/play/ShowAdsAfterNGames.h"
 #include "services/play/ShowAdsWrapper.h"
@@ -25,6 +33,24 @@ constexpr glm::vec4 CREAM = Rgb(0xFFF3D6);
 constexpr glm::vec4 BUTTER = Rgb(0xFFCE4F);
 constexpr glm::vec4 CRUST = Rgb(0x5B3216);
 constexpr glm::vec4 SOFT_SHADOW = Rgb(0x2E1A0C, 0.45f);
+constexpr glm::vec4 SHADE = Rgb(0x2E1A0C, 0.72f);
+constexpr glm::vec4 TOAST = Rgb(0xB8733A);
+
+Object& Stretched(World& world, const char* name, Object& parent, float inset = 0.0f) {
+    Object& o = world.CreateObject(name, &parent);
+    o.AddComponent<RectTransform>().SetStretched(inset);
+    return o;
+}
+
+Text& Print(Object& o, const char* text, float size, glm::vec4 color, TextAnchor align = TextAnchor::MiddleCenter) {
+    Text& t = o.AddComponent<Text>(text, size, color);
+    t.wrap = false;
+    t.alignment = align;
+    return t;
+}
+
+Button& Pill(World& world, const char* name, Object& parent, glm::vec2 anchor, glm::vec2 size, glm::vec2 offset,
+             glm::vec4 color, const char* caption, glm::vec4 captionColor, Image** faceOut = nullptr);
 
 Object& Box(World& world, const char* name, Object& parent, glm::vec2 anchor, glm::vec2 size, glm::vec2 offset) {
     Object& o = world.CreateObject(name, &parent);
@@ -48,10 +74,141 @@ void EnsureAdsManager(World& world) {
         world.CreateObject("AdsManager").AddComponent<AdsManager>();
 }
 
+Button& Pill(World& world, const char* name, Object& parent, glm::vec2 anchor, glm::vec2 size, glm::vec2 offset,
+             glm::vec4 color, const char* caption, glm::vec4 captionColor, Image** faceOut) {
+    Object& o = Box(world, name, parent, anchor, size, offset);
+    Image& face = o.AddComponent<Image>(color, size.y * 0.5f);
+    face.outlineColor = CRUST;
+    face.outlineWidth = 6.0f;
+    if (faceOut)
+        *faceOut = &face;
+    Print(Stretched(world, "Caption", o), caption, size.y * 0.45f, captionColor);
+    return o.AddComponent<Button>();
+}
+
+template <class C>
+void OnClick(Button& button, C& target, void (C::*method)()) {
+    button.OnClick.Add(&target, method);
+}
+
+// The leaderboard screen on a canvas of its own above the menu.
+void BuildLeaderboardScreen(World& world) {
+    Object& root = world.CreateObject("LeaderboardCanvas");
+    root.AddComponent<Canvas>().sortingOrder = 50;
+    LeaderboardScreen& screen = root.AddComponent<LeaderboardScreen>();
+    Object& panel = Stretched(world, "LeaderboardPanel", root);
+    panel.AddComponent<Image>(SHADE).blocksPointer = true;
+    screen.panel = &panel;
+
+    Object& card = Box(world, "Card", panel, {0.5f, 0.5f}, {980.0f, 1640.0f}, {0.0f, 0.0f});
+    Image& face = card.AddComponent<Image>(CREAM, 60.0f);
+    face.outlineColor = CRUST;
+    face.outlineWidth = 8.0f;
+    Print(Box(world, "Title", card, {0.5f, 0.0f}, {900.0f, 120.0f}, {0.0f, 90.0f}), "LEADERBOARD", 84.0f, CRUST);
+
+    const struct {
+        const char* name;
+        const char* caption;
+        GameServices::TimeSpan span;
+        void (LeaderboardScreen::*show)();
+        float x;
+    } tabs[] = {{"TodayTab", "TODAY", GameServices::TimeSpan::Daily, &LeaderboardScreen::ShowDaily, -300.0f},
+                {"WeekTab", "THIS WEEK", GameServices::TimeSpan::Weekly, &LeaderboardScreen::ShowWeekly, 0.0f},
+                {"AllTimeTab", "ALL TIME", GameServices::TimeSpan::AllTime, &LeaderboardScreen::ShowAllTime, 300.0f}};
+    screen.tabColor = Rgb(0xE8D9B8);
+    screen.activeTabColor = BUTTER;
+    for (const auto& t : tabs) {
+        Image* tabFace = nullptr;
+        Button& b = Pill(world, t.name, card, {0.5f, 0.0f}, {280.0f, 96.0f}, {t.x, 220.0f}, screen.tabColor, t.caption,
+                         CRUST, &tabFace);
+        OnClick(b, screen, t.show);
+        screen.tabs.push_back({tabFace, t.span});
+    }
+
+    screen.rowColor = Rgb(0xFFFFFF, 0.0f);
+    screen.playerRowColor = BUTTER;
+    const int rowCount = screen.top + 1 + 2 * screen.around + 1;
+    for (int i = 0; i < rowCount; ++i) {
+        Object& row =
+            Box(world, "Row", card, {0.5f, 0.0f}, {900.0f, 96.0f}, {0.0f, 340.0f + 104.0f * static_cast<float>(i)});
+        LeaderboardScreen::RowView view;
+        view.root = &row;
+        view.back = &row.AddComponent<Image>(screen.rowColor, 30.0f);
+        view.rank = &Print(Box(world, "Rank", row, {0.0f, 0.5f}, {150.0f, 90.0f}, {90.0f, 0.0f}), "", 54.0f, TOAST);
+        view.name = &Print(Box(world, "Name", row, {0.0f, 0.5f}, {520.0f, 90.0f}, {440.0f, 0.0f}), "", 54.0f, CRUST,
+                           TextAnchor::MiddleLeft);
+        view.score = &Print(Box(world, "Score", row, {1.0f, 0.5f}, {200.0f, 90.0f}, {-120.0f, 0.0f}), "", 54.0f, CRUST,
+                            TextAnchor::MiddleRight);
+        screen.rows.push_back(view);
+    }
+    screen.statusText =
+        &Print(Box(world, "Status", card, {0.5f, 0.5f}, {900.0f, 120.0f}, {0.0f, 0.0f}), "", 64.0f, TOAST);
+    Button& close =
+        Pill(world, "CloseButton", card, {0.5f, 1.0f}, {380.0f, 110.0f}, {0.0f, -110.0f}, BUTTER, "CLOSE", CRUST);
+    OnClick(close, screen, &LeaderboardScreen::Close);
+}
+
+// The stage of the game's own adverts: a full-screen card above everything.
+void BuildAdvertStage(World& world) {
+    Object& root = world.CreateObject("HouseAdvertCanvas");
+    root.AddComponent<Canvas>().sortingOrder = 60;
+    HouseAdvertStage& stage = root.AddComponent<HouseAdvertStage>();
+    Object& card = Stretched(world, "HouseAdvert", root);
+    card.AddComponent<Image>(BUTTER).blocksPointer = true;
+    stage.card = &card;
+    Object& sheet = Box(world, "Sheet", card, {0.5f, 0.5f}, {920.0f, 1100.0f}, {0.0f, -60.0f});
+    Image& sheetFace = sheet.AddComponent<Image>(CREAM, 70.0f);
+    sheetFace.outlineColor = CRUST;
+    sheetFace.outlineWidth = 10.0f;
+    Text& title = Label(Box(world, "Title", sheet, {0.5f, 0.0f}, {860.0f, 300.0f}, {0.0f, 260.0f}), "", 96.0f, BUTTER);
+    title.wrap = true;
+    stage.titleText = &title;
+    Text& body = Print(Box(world, "Body", sheet, {0.5f, 0.5f}, {800.0f, 420.0f}, {0.0f, 120.0f}), "", 60.0f, CRUST);
+    body.wrap = true;
+    stage.bodyText = &body;
+    Object& clock = Box(world, "Countdown", card, {1.0f, 0.0f}, {140.0f, 140.0f}, {-110.0f, 130.0f});
+    Image& clockFace = clock.AddComponent<Image>(CRUST, 70.0f);
+    clockFace.outlineColor = CREAM;
+    clockFace.outlineWidth = 6.0f;
+    stage.countdownText = &Print(Stretched(world, "Seconds", clock), "", 70.0f, CREAM);
+    stage.skipButton =
+        &Pill(world, "SkipButton", card, {0.5f, 1.0f}, {420.0f, 120.0f}, {0.0f, -150.0f}, CRUST, "SKIP", CREAM);
+    Print(Box(world, "Tag", card, {0.0f, 0.0f}, {400.0f, 80.0f}, {230.0f, 130.0f}), "FROM THE KITCHEN", 40.0f, CRUST);
+}
+
 }  // namespace
 
+void InstallServices(const std::string& leaderboardUrl) {
+    MainThread::Pending();  // its queue is made first, so it outlives the client that posts to it
+    static std::unique_ptr<GameServices> services;
+    static HouseAdverts adverts;
+    GameServices::Install(nullptr);
+    if (leaderboardUrl.empty()) {
+        services = std::make_unique<EmbeddedGameServices>();
+    } else {
+        services = std::make_unique<LeaderboardClient>(leaderboardUrl);
+    }
+    GameServices::Install(services.get());
+    adverts.SetCards(HouseCards());
+    Advertising::Install(&adverts);
+}
+
+std::vector<HouseAdverts::Card> HouseCards() {
+    return {
+        {"SPIN THE WHEEL!", "Trophies are waiting on the wheel in the menu. One spin could pay for your next skin.",
+         0xFFCE4F},
+        {"DRESS YOUR TOAST", "The skin shop has new looks for your toast. Earn trophies and make breakfast yours.",
+         0x62B84F},
+        {"TIP: WAIT FOR THE MIDDLE", "A perfect tap raises the multiplier. Miss the middle and it falls back to 1.",
+         0x8EC5E8},
+    };
+}
+
 void BuildMenuOnline(World& world, Object& canvas) {
+    world.System<MainThreadCalls>();
     EnsureAdsManager(world);
+    BuildLeaderboardScreen(world);
+    BuildAdvertStage(world);
     world.CreateObject("SendHighScoreOnStart").AddComponent<SendHighScoreOnStart>();
 
     // The rank sits low on the play panel, under the play control.
@@ -84,7 +241,9 @@ void BuildMenuOnline(World& world, Object& canvas) {
 }
 
 void BuildGameplayOnline(World& world) {
+    world.System<MainThreadCalls>();
     EnsureAdsManager(world);
+    BuildAdvertStage(world);
     world.CreateObject("SendHighScoreOnStart").AddComponent<SendHighScoreOnStart>();
     if (Game* game = world.FindObjectOfType<Game>()) {
         ShowAdsAfterNGames& counter = game->gameObject().AddComponent<ShowAdsAfterNGames>();

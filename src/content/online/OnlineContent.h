@@ -1,7 +1,11 @@
 #pragma once
 // What the online services add to the scenes: the rank label and the leaderboard button
 // on the menu's play panel, the stored record offered again, and the advert counter.
+#include <string>
+#include <vector>
+
 #include "platform/scene/World.h"
+#include "platform/services/HouseAdverts.h"
 
 namespace crisp {
 class Button;
@@ -13,6 +17,13 @@ namespace crisp::content::online {
 void BuildMenuOnline(World& world, Object& canvas);
 // In the gameplay scene (the advert after every few good games, the record offered again).
 void BuildGameplayOnline(World& world);
+// The preference that keeps the leaderboard server chosen in the settings ("" = embedded).
+inline constexpr const char* PREFS_LEADERBOARD_URL = "leaderboard_url";
+// The services of a run of the game: the embedded leaderboard, or the leaderboard server at
+// `leaderboardUrl`; the game's own adverts.
+void InstallServices(const std::string& leaderboardUrl);
+// What the game's own adverts promote.
+std::vector<HouseAdverts::Card> HouseCards();
 // Makes `button` the wheel's paid spin: it asks for an advert, whose end spins the wheel.
 void WireAdvertButton(World& world, Button& button);
 

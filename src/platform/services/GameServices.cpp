@@ -19,6 +19,27 @@ void GameServices::Install(GameServices* services) {
     installed() = services;
 }
 
+void GameServices::LoadTable(const std::string&, TimeSpan, int, int, std::function<void(Table)> done) {
+    if (done)
+        done(Table{});
+}
+
+namespace {
+std::function<void()>& screenOpener() {
+    static std::function<void()> open;
+    return open;
+}
+}  // namespace
+
+void GameServices::SetScreenOpener(std::function<void()> open) {
+    screenOpener() = std::move(open);
+}
+
+void GameServices::OpenScreen() {
+    if (screenOpener())
+        screenOpener()();
+}
+
 void LocalGameServices::Authenticate(Interactivity, std::function<void(SignInStatus)> done) {
     ++authentications;
     if (!signedIn && nextSignIn == SignInStatus::Success)

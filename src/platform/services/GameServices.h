@@ -1,7 +1,8 @@
 #pragma once
-// The game-services service: sign-in, leaderboards. The local implementation is present
-// from the start; its sign-in state is whatever its owner sets (signed out by default),
-// and it records what it was sent.
+// The game-services service: sign-in, leaderboards. Every callback is called exactly once,
+// on the main thread. LocalGameServices answers at once with whatever its owner sets
+// (signed out by default) and records what it was sent; the game runs on an embedded
+// leaderboard (EmbeddedGameServices.h) or a leaderboard server (LeaderboardClient.h).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,6 +28,20 @@ public:
         std::int64_t value = 0;
         int rank = -1;
     };
+    enum class TimeSpan { Daily, Weekly, AllTime };
+    struct Row {
+        int rank = 0;
+        std::string name;
+        std::int64_t score = 0;
+        bool isPlayer = false;
+    };
+    // The top of a table and the rows around the player (empty when the player is among
+    // the top or has no row).
+    struct Table {
+        bool ok = false;
+        std::vector<Row> top;
+        std::vector<Row> around;
+    };
 
     virtual ~GameServices() = default;
     virtual void Initialize() = 0;  // default client configuration
@@ -39,6 +54,14 @@ public:
     virtual void ReportScore(std::int64_t score, const std::string& leaderboardId, std::function<void(bool)> done) = 0;
     virtual void LoadPlayerScore(const std::string& leaderboardId, std::function<void(Score)> done) = 0;
     virtual void ShowLeaderboard() = 0;
+    // `around` rows on each side of the player. Not ok when signed out or unreachable.
+    virtual void LoadTable(const std::string& leaderboardId, TimeSpan span, int top, int around,
+                           std::function<void(Table)> done);
+
+    // The game's own leaderboard screen, which ShowLeaderboard opens in the services that
+    // have no screen of their own. Empty: nothing opens.
+    static void SetScreenOpener(std::function<void()> open);
+    static void OpenScreen();
 
     static GameServices& Current();
     static void Install(GameServices* services);  // nullptr restores the local one
