@@ -45,6 +45,9 @@ constexpr Spelling SPELLINGS[] = {
     {"clear-highscore", Verb::ClearHighScore, nullptr},
     {"signed-in", Verb::SignedIn, "yes or no"},
     {"state", Verb::State, nullptr},
+    {"swipe", Verb::Swipe, "left, right, up or down"},
+    {"press", Verb::Press, "the name of an object on the screen"},
+    {"drag", Verb::Drag, "two numbers of reference pixels, across and down"},
     {"quit", Verb::Quit, nullptr},
 };
 
@@ -161,8 +164,72 @@ std::optional<double> ParseDecimal(std::string_view word) {
     return value;
 }
 
+std::optional<double> ParseSigned(std::string_view word) {
+    bool negative = !word.empty() && word[0] == '-';
+    auto value = ParseDecimal(negative ? word.substr(1) : word);
+    if (!value)
+        return std::nullopt;
+    return negative ? -*value : *value;
+}
+
+namespace {
+// The commands whose arguments are not one word.
+std::optional<ParsedLine> ParseSpecial(const Spelling& spelling, const std::vector<std::string_view>& words,
+                                       std::string_view text, Command command) {
+    ParsedLine parsed;
+    const std::string word(spelling.word);
+    switch (command.verb) {
+        case Verb::State:
+            if (words.size() == 1 || (words.size() == 2 && words[1] == "scene")) {
+                command.scene = words.size() == 2;
+                parsed.command = command;
+            } else {
+                parsed.error = "state takes nothing, or 'scene'";
+            }
+            return parsed;
+        case Verb::Press: {
+            if (words.size() < 2) {
+                parsed.error = word + " takes " + spelling.argument;
+                return parsed;
+            }
+            // The name is the rest of the line: object names have spaces.
+            std::size_t from = static_cast<std::size_t>(words[1].data() - text.data());
+            std::size_t to = static_cast<std::size_t>(words.back().data() + words.back().size() - text.data());
+            command.name = std::string(text.substr(from, to - from));
+            parsed.command = command;
+            return parsed;
+        }
+        case Verb::Drag: {
+            auto dx = words.size() == 3 ? ParseSigned(words[1]) : std::nullopt;
+            auto dy = words.size() == 3 ? ParseSigned(words[2]) : std::nullopt;
+            if (!dx || !dy) {
+                parsed.error = word + " takes " + spelling.argument;
+                return parsed;
+            }
+            command.dx = *dx;
+            command.dy = *dy;
+            parsed.command = command;
+            return parsed;
+        }
+        case Verb::Swipe:
+            if (words.size() == 2 &&
+                (words[1] == "left" || words[1] == "right" || words[1] == "up" || words[1] == "down")) {
+                command.name = std::string(words[1]);
+                parsed.command = command;
+            } else {
+                parsed.error = word + " takes " + spelling.argument;
+            }
+            return parsed;
+        default:
+            return std::nullopt;
+    }
+}
+}  // namespace
+
 ParsedLine ParseLine(std::string_view text, int line) {
     ParsedLine parsed;
+    if (auto hash = text.find('#'); hash != std::string_view::npos)
+        text = text.substr(0, hash);
     auto words = Words(text);
     if (words.empty())
         return parsed;
@@ -174,6 +241,8 @@ ParsedLine ParseLine(std::string_view text, int line) {
     Command command;
     command.verb = spelling->verb;
     command.line = line;
+    if (auto special = ParseSpecial(*spelling, words, text, command))
+        return *special;
     const std::size_t wanted = spelling->argument ? 2 : 1;
     if (words.size() != wanted) {
         parsed.error = std::string(spelling->word) + (spelling->argument

@@ -21,7 +21,10 @@ enum class Verb {
     AppPause,        // app-pause on|off
     ClearHighScore,  // clear-highscore
     SignedIn,        // signed-in yes|no
-    State,           // state
+    State,           // state [scene]
+    Swipe,           // swipe left|right|up|down
+    Press,           // press NAME
+    Drag,            // drag DX DY
     Quit,            // quit
 };
 
@@ -35,6 +38,9 @@ struct Command {
     double seconds = 0.0;                // Seconds
     bool on = false;                     // Pause, AppPause, SignedIn
     Outcome outcome = Outcome::Perfect;  // TapWhen
+    std::string name;                    // Press: an object's name; Swipe: the direction
+    double dx = 0.0, dy = 0.0;           // Drag, reference pixels
+    bool scene = false;                  // State: the scene's line instead of the game's
 };
 
 struct ScriptError {
@@ -59,5 +65,6 @@ std::optional<ScriptError> ParseScript(std::istream& in, std::vector<Command>& c
 // Numbers as scripts and flags write them, independent of the locale.
 std::optional<std::int64_t> ParseWhole(std::string_view word);  // 0 or more
 std::optional<double> ParseDecimal(std::string_view word);      // finite, 0 or more
+std::optional<double> ParseSigned(std::string_view word);       // finite, either sign
 
 }  // namespace crisp::sim

@@ -12,14 +12,23 @@
 #include "crisp-sim/Trace.h"
 #include "platform/files/Files.h"
 #include "platform/input/Input.h"
+#include "platform/input/Swipe.h"
 #include "platform/input/TapControl.h"
+#include "platform/math/Math.h"
+#include "platform/object/Object.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/Screen.h"
 #include "platform/scene/World.h"
 #include "platform/services/GameServices.h"
 #include "platform/session/PlatformSession.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/DragTrigger.h"
+#include "platform/ui/RectTransform.h"
 #include "progress/play/ToastCollector.h"
 #include "progress/state/DataManager.h"
+#include "scenes/play/CameraRotator.h"
+#include "scenes/play/CinematicMenu.h"
 #include "scenes/state/PersistByName.h"
 
 namespace crisp::sim {
@@ -67,6 +76,15 @@ Commands ('#' starts a comment; blank lines are skipped):
   signed-in yes|no   the player is signed in to the game services, or not
   state              print one line: state score=.. multiplier=.. speed=.. highScore=..
                      trophies=.. Value=.. isStopped=.. thrownToasts=.. MiniGamePosition=..
+                     (in a scene without a Game: state game=none)
+  state scene        print one line: scene name=.. currentTransition=.. isTransitioning=..
+                     rig=x,y,z@pitch,yaw,roll (the menu's and the orbit camera's, or none)
+  swipe DIRECTION    a quick stroke of the pointer across the middle of the screen, left,
+                     right, up or down, over three frames, as a finger swipes
+  press NAME         press and release the middle of the active object NAME on the screen
+                     (a button's object name; the rest of the line is the name), in one frame
+  drag DX DY         hold the pointer on the scene's look-around area (else the middle of the
+                     screen) and move it DX, DY reference pixels over ten frames, then let go
   quit               quit the application and end the session (the end of the script
                      does the same)
 
@@ -206,6 +224,11 @@ struct Session::Impl {
     void Tap();
     void Step(std::int64_t frames);
     void PrintState();
+    void PrintScene();
+    std::string Press(const std::string& name);
+    void Swipe(const std::string& direction);
+    void Drag(double dx, double dy);
+    glm::vec2 Reference(glm::vec2 referencePixels) const;  // to screen pixels
 
     Options options;
     std::ostream& out;
@@ -217,6 +240,9 @@ struct Session::Impl {
     std::unique_ptr<Tracer> tracer;
     std::optional<TestScores::TestCase> autoplay;
     Handle<Game> game;
+    std::string lastScene;
+    Handle<CinematicMenu> menu;
+    int lastPanel = -2;
     std::uint64_t framesStepped = 0;
     bool opened = false;
 };
@@ -276,6 +302,11 @@ Session::Impl::~Impl() {
 
 // Every scene, the first and each one loaded later, passes here before its objects wake.
 void Session::Impl::SceneBuilt(World& w) {
+    if (tracer && !lastScene.empty() && w.sceneName() != lastScene)
+        tracer->SceneLoaded(w.sceneName());
+    lastScene = w.sceneName();
+    menu = w.FindObjectOfType<CinematicMenu>();
+    lastPanel = -2;
     Game* found = w.FindObjectOfType<Game>();
     game = found;
     if (!found)
@@ -290,7 +321,14 @@ void Session::Impl::SceneBuilt(World& w) {
 void Session::Impl::Step(std::int64_t frames) {
     const float dt = options.dt;
     World& w = *world;
-    for (std::int64_t i = 0; i < frames; ++i) w.Step(dt);
+    for (std::int64_t i = 0; i < frames; ++i) {
+        w.Step(dt);
+        // The menu settles on a panel when its camera arrives.
+        if (CinematicMenu* m = menu.get(); m && tracer && !m->IsTransitioning() && m->currentTransition != lastPanel) {
+            lastPanel = m->currentTransition;
+            tracer->MenuPanel(lastPanel);
+        }
+    }
     framesStepped += static_cast<std::uint64_t>(frames);
 }
 
@@ -351,6 +389,85 @@ void Session::Impl::PrintState() {
     out << " MiniGamePosition=" << Fixed(g->MiniGamePosition()) << '\n';
 }
 
+void Session::Impl::PrintScene() {
+    out << "scene name=" << world->sceneName();
+    if (CinematicMenu* m = world->FindObjectOfType<CinematicMenu>()) {
+        out << " currentTransition=" << m->currentTransition << " isTransitioning=" << Bool(m->IsTransitioning());
+    } else {
+        out << " currentTransition=none";
+    }
+    Object* rig = nullptr;
+    if (CameraRotator* r = world->FindObjectOfType<CameraRotator>())
+        rig = r->cameraContainer.get();
+    else if (CinematicMenu* m = world->FindObjectOfType<CinematicMenu>(); m && m->camera)
+        rig = &m->camera->gameObject();
+    if (rig) {
+        glm::vec3 p = rig->position(), e = math::EulerAngles(rig->rotation());
+        out << " rig=" << Fixed(p.x) << ',' << Fixed(p.y) << ',' << Fixed(p.z) << '@' << Fixed(e.x) << ',' << Fixed(e.y)
+            << ',' << Fixed(e.z);
+    } else {
+        out << " rig=none";
+    }
+    out << '\n';
+}
+
+glm::vec2 Session::Impl::Reference(glm::vec2 referencePixels) const {
+    return referencePixels * Canvas::ScaleFactor(Screen::SizeOf(*world));
+}
+
+std::string Session::Impl::Press(const std::string& name) {
+    Object* o = world->Find(name);
+    if (!o)
+        return "the scene " + Quoted(world->sceneName()) + " shows no object named " + Quoted(name);
+    if (!RectTransform::CanvasOf(*o))
+        return Quoted(name) + " is not on the screen";
+    Input::PressAt(*world, RectTransform::ScreenRectOf(*o).center());
+    Step(1);
+    return {};
+}
+
+void Session::Impl::Swipe(const std::string& direction) {
+    glm::vec2 middle = Screen::SizeOf(*world) * 0.5f;
+    glm::vec2 stroke{0.0f};
+    float length = SwipeDetector::MIN_DISTANCE * 2.0f;
+    if (direction == "left")
+        stroke = {-length, 0.0f};
+    else if (direction == "right")
+        stroke = {length, 0.0f};
+    else if (direction == "up")
+        stroke = {0.0f, -length};
+    else
+        stroke = {0.0f, length};
+    glm::vec2 end = middle + Reference(stroke);
+    Input::PointerDown(*world, middle);
+    Step(1);
+    Input::PointerMove(*world, (middle + end) * 0.5f);
+    Step(1);
+    Input::PointerMove(*world, end);
+    Input::PointerUp(*world, end);
+    Step(1);
+}
+
+void Session::Impl::Drag(double dx, double dy) {
+    glm::vec2 from = Screen::SizeOf(*world) * 0.5f;
+    for (DragTrigger* d : world->FindObjectsOfType<DragTrigger>()) {
+        if (d->isActiveAndEnabled()) {
+            from = RectTransform::ScreenRectOf(d->gameObject()).center();
+            break;
+        }
+    }
+    constexpr int STEPS = 10;
+    glm::vec2 total = Reference({static_cast<float>(dx), static_cast<float>(dy)});
+    Input::PointerDown(*world, from);
+    Step(1);
+    for (int i = 1; i <= STEPS; ++i) {
+        Input::PointerMove(*world, from + total * (static_cast<float>(i) / STEPS));
+        Step(1);
+    }
+    Input::PointerUp(*world, from + total);
+    Step(1);
+}
+
 std::string Session::Impl::Do(const Command& c) {
     switch (c.verb) {
         case Verb::Frames:
@@ -384,7 +501,18 @@ std::string Session::Impl::Do(const Command& c) {
             services.signedIn = c.on;
             return {};
         case Verb::State:
-            PrintState();
+            if (c.scene)
+                PrintScene();
+            else
+                PrintState();
+            return {};
+        case Verb::Swipe:
+            Swipe(c.name);
+            return {};
+        case Verb::Press:
+            return Press(c.name);
+        case Verb::Drag:
+            Drag(c.dx, c.dy);
             return {};
         case Verb::Quit:
             world->Quit();

@@ -58,4 +58,13 @@ void Tracer::Line(std::string_view event, float payload) {
     out_ << ' ' << Fixed(payload) << '\n';
 }
 
+void Tracer::SceneLoaded(const std::string& name) {
+    Prefix("OnSceneLoaded");
+    out_ << ' ' << name << '\n';
+}
+
+void Tracer::MenuPanel(int index) {
+    Line("OnMenuPanel", index);
+}
+
 }  // namespace crisp::sim

@@ -27,6 +27,10 @@ public:
     // Listens to every event of `game`. Call it before the game's components wake, so the
     // trace hears each event before any listener of the scene can raise another.
     void Follow(Game& game);
+    // A scene other than the one open before has been built: "OnSceneLoaded <name>".
+    void SceneLoaded(const std::string& name);
+    // The menu moved to a panel: "OnMenuPanel <index>".
+    void MenuPanel(int index);
 
 private:
     void Line(std::string_view event);

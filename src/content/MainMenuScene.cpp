@@ -1,9 +1,171 @@
+// "Main Menu": the kitchen seen from three panel poses, with the travelling camera moving
+// between them. Panel 0 is the settings by the window, panel 1 the toaster with the play
+// and shop buttons, panel 2 the reward wheel's corner. Swipes, the arrow keys and the
+// panels' own buttons move between them.
 #include "content/Scenes.h"
+#include "content/audio/AudioContent.h"
+#include "content/breakfast/Breakfast.h"
+#include "content/breakfast/Toaster.h"
+#include "content/menu/Overlays.h"
+#include "content/menu/SettingsCard.h"
+#include "content/menu/WallClock.h"
+#include "content/menu/Widgets.h"
+#include "content/online/OnlineContent.h"
+#include "content/skins/SkinContent.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/math/Math.h"
+#include "platform/object/Object.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "progress/state/DataManager.h"
+#include "scenes/play/ChangeMenuOnSwipe.h"
+#include "scenes/play/CinematicMenu.h"
+#include "scenes/play/LoadSceneWithTransition.h"
+#include "scenes/play/MainMenuShopButton.h"
+#include "scenes/play/SettingsPanel.h"
 
 namespace crisp::content {
 
+namespace {
+
+using namespace menu;
+
+const Material CHROME{Rgb(0xD8DEE4), 0.85f};
+const Material SLOT{Rgb(0x2A2420), 0.2f};
+const Material KNOB{Rgb(0x3B2416), 0.5f};
+const Material SLICE{Rgb(0xD9A15E), 0.2f};
+
+constexpr glm::vec3 WINDOW_AT{-0.45f, 0.78f, -0.89f};
+constexpr glm::vec3 CLOCK_AT{0.42f, 0.74f, -0.9f};
+constexpr glm::vec3 WHEEL_AT{0.78f, 0.0f, -0.35f};
+
+Object& Pose(World& world, const char* name, Object& parent, const glm::vec3& eye, const glm::vec3& target) {
+    Object& o = world.CreateObject(name, &parent);
+    o.localPosition = eye;
+    o.localRotation = math::LookRotation(target - eye);
+    return o;
+}
+
+// A toaster for the menu to stand the equipped skin in: chrome, two slots, a lever.
+Object& MenuToaster(World& world, Object& parent) {
+    using breakfast::TOASTER_SIZE;
+    Object& toaster = world.CreateObject("Menu Toaster", &parent);
+    Object& body = world.CreateObject("Body", &toaster);
+    body.localPosition = {0.0f, TOASTER_SIZE.y * 0.5f, 0.0f};
+    body.AddComponent<MeshRenderer>(MeshShape::RoundedBox(TOASTER_SIZE, 0.03f), CHROME);
+    for (float side : {-1.0f, 1.0f}) {
+        Object& slot = world.CreateObject("Slot", &toaster);
+        slot.localPosition = {side * breakfast::SLOT_OFFSET_X, TOASTER_SIZE.y + 0.001f, 0.0f};
+        slot.AddComponent<MeshRenderer>(MeshShape::Box({0.022f, 0.004f, 0.2f}), SLOT);
+    }
+    Object& lever = world.CreateObject("Lever", &toaster);
+    lever.localPosition = {TOASTER_SIZE.x * 0.5f + 0.012f, TOASTER_SIZE.y * 0.7f, 0.0f};
+    lever.AddComponent<MeshRenderer>(MeshShape::RoundedBox({0.024f, 0.02f, 0.05f}, 0.008f, 2), KNOB);
+    return toaster;
+}
+
+Canvas& PanelCanvas(World& world, const char* name) {
+    Object& o = world.CreateObject(name);
+    return o.AddComponent<Canvas>();
+}
+
+// A round arrow button at a side of the screen, saying where it goes.
+Button& SideButton(World& world, const char* name, Object& canvas, bool left, const char* caption) {
+    glm::vec2 anchor = left ? BOTTOM_LEFT : BOTTOM_RIGHT;
+    Button& b =
+        PillButton(world, name, canvas, anchor, {300.0f, 110.0f}, {left ? 40.0f : -40.0f, -70.0f},
+                   WithAlpha(CREAM, 0.92f), left ? std::string("< ") + caption : std::string(caption) + " >", CRUST);
+    return b;
+}
+
+void BuildPlayPanel(World& world, Canvas& canvas, CinematicMenu& menu, LoadSceneWithTransition& load) {
+    Object& c = canvas.gameObject();
+    Label(Box(world, "Title", c, TOP, {1000.0f, 260.0f}, {0.0f, 150.0f}), "CRISP", 230.0f, BUTTER);
+    Label(Box(world, "Tagline", c, TOP, {1000.0f, 80.0f}, {0.0f, 400.0f}), "ONE TAP. PERFECT TOAST.", 56.0f, CREAM);
+
+    const SaveData& data = DataManager::LoadedData();
+    Object& best = Box(world, "Best", c, TOP, {520.0f, 110.0f}, {0.0f, 520.0f});
+    Fill(best, Rgb(0x2E1A0C, 0.45f), 55.0f);
+    Print(FullScreen(world, "Text", best),
+          "BEST " + std::to_string(data.highScore) + "   |   " + std::to_string(data.trophies) + " TROPHIES", 48.0f,
+          CREAM);
+
+    Button& play =
+        PillButton(world, "PlayButton", c, BOTTOM, {640.0f, 200.0f}, {0.0f, -360.0f}, PERFECT_GREEN, "PLAY", CREAM);
+    play.OnClick.Add(&load, &LoadSceneWithTransition::LoadGameplay);
+    Button& shop =
+        PillButton(world, "ShopButton", c, BOTTOM, {420.0f, 130.0f}, {0.0f, -210.0f}, BUTTER, "TOAST SHOP", CRUST);
+    MainMenuShopButton& shopButton = shop.gameObject().AddComponent<MainMenuShopButton>();
+    shop.OnClick.Add(&shopButton, &MainMenuShopButton::ShopButton);
+    SideButton(world, "ToSettingsButton", c, true, "SETTINGS").OnClick.Add(&menu, &CinematicMenu::TransitionToPrevious);
+    SideButton(world, "ToWheelButton", c, false, "WHEEL").OnClick.Add(&menu, &CinematicMenu::TransitionToNext);
+    online::BuildMenuOnline(world, c);
+}
+
+void BuildWheelCanvas(World& world, Canvas& canvas, CinematicMenu& menu, Object& wheelAnchor) {
+    Object& c = canvas.gameObject();
+    Label(Box(world, "Title", c, TOP, {1000.0f, 160.0f}, {0.0f, 160.0f}), "DAILY WHEEL", 130.0f, BUTTER);
+    SideButton(world, "WheelBackButton", c, true, "PLAY").OnClick.Add(&menu, &CinematicMenu::TransitionToPrevious);
+    skins::BuildWheelPanel(world, c, wheelAnchor);
+}
+
+void BuildSettingsCanvas(World& world, Canvas& canvas, CinematicMenu& menu) {
+    Object& c = canvas.gameObject();
+    Object& card = Box(world, "SettingsCard", c, CENTER, SETTINGS_CARD_SIZE, {0.0f, -60.0f});
+    Image& face = Fill(card, WithAlpha(CREAM, 0.96f), 64.0f);
+    face.outlineColor = CRUST;
+    face.outlineWidth = 8.0f;
+    BuildSettingsCard(world, card, c);
+    SideButton(world, "SettingsBackButton", c, false, "PLAY").OnClick.Add(&menu, &CinematicMenu::TransitionToNext);
+}
+
+}  // namespace
+
 void BuildMainMenu(World& world) {
-    world.CreateObject("Main Menu");
+    Object& root = world.CreateObject("Main Menu");
+    Object& kitchen = breakfast::BuildKitchenRoom(world, &root);
+    Object& anchor = MenuToaster(world, kitchen);
+    skins::BuildMenuSkinPreview(world, anchor);
+    Object& wheelAnchor = world.CreateObject("Wheel Anchor", &kitchen);
+    wheelAnchor.localPosition = WHEEL_AT;
+    scenes::Clock& clock = BuildWallClock(world, kitchen, CLOCK_AT);
+    BuildTimesOfDay(world, kitchen, clock, WINDOW_AT);
+
+    // The travelling camera starts high over the room and comes down to the first panel.
+    Object& eye = Pose(world, "Menu Camera", root, {0.0f, 1.1f, 1.9f}, {0.0f, 0.3f, 0.0f});
+    Camera& camera = breakfast::KitchenCamera(eye);
+
+    audio::BuildAudio(world);
+    LoadSceneWithTransition& load = BuildTransition(world);
+
+    Object& menuObject = world.CreateObject("Cinematic Menu");
+    CinematicMenu& menu = menuObject.AddComponent<CinematicMenu>();
+    menu.camera = &camera;
+    menu.cameraTransitionTime = SettingsPanel::ReducedMotion() ? 0.1f : 0.6f;
+    Object& moveSound = world.CreateObject("Move Sound", &menuObject);
+    AudioSource& source = moveSound.AddComponent<AudioSource>();
+    source.SetClip(audio::MenuMoveSound());
+    menu.transitionAudio = &source;
+    menuObject.AddComponent<ChangeMenuOnSwipe>().cinematicMenu = &menu;
+
+    Canvas& settings = PanelCanvas(world, "Settings Panel");
+    Canvas& play = PanelCanvas(world, "Play Panel");
+    Canvas& wheel = PanelCanvas(world, "Wheel Panel");
+    menu.transitions = {
+        {&settings, &Pose(world, "Settings Pose", root, {-0.35f, 0.62f, 0.75f}, {-0.55f, 0.62f, -0.9f}),
+         audio::PanelMusic(0)},
+        {&play, &Pose(world, "Play Pose", root, {0.0f, 0.3f, 0.92f}, {0.0f, 0.2f, 0.0f}), audio::PanelMusic(1)},
+        {&wheel, &Pose(world, "Wheel Pose", root, {0.35f, 0.42f, 0.55f}, WHEEL_AT + glm::vec3(0.0f, 0.22f, 0.0f)),
+         audio::PanelMusic(2)},
+    };
+    BuildSettingsCanvas(world, settings, menu);
+    BuildPlayPanel(world, play, menu, load);
+    BuildWheelCanvas(world, wheel, menu, wheelAnchor);
+    BuildFrameRateLabel(world);
 }
 
 }  // namespace crisp::content

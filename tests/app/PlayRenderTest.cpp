@@ -24,8 +24,9 @@ protected:
     test::Picture Play(const std::string& name, int frames) {
         std::string png = folder.path() + name + ".png";
         std::ostringstream args;
-        args << "--size 540x960 --seed 12345 --fixed-step 0.016666668 --autoplay perfect --frames " << frames
-             << " --userdir '" << folder.path() << name << "' --screenshot '" << png << "'";
+        args << "--size 540x960 --seed 12345 --fixed-step 0.016666668 --scene breakfast --hide Tutorial --autoplay "
+                "perfect --frames "
+             << frames << " --userdir '" << folder.path() << name << "' --screenshot '" << png << "'";
         std::string logPath = folder.path() + name + ".log";
         int code = test::RunCrisp(args.str(), logPath);
         std::stringstream log;

@@ -21,7 +21,8 @@ namespace {
 
 constexpr glm::ivec2 SCREEN{540, 960};
 constexpr int FRAMES = 30;
-constexpr const char* STEADY = "--size 540x960 --seed 12345 --fixed-step 0.016666668";
+// The gameplay scene as a returning player sees it: the tutorial's card put away.
+constexpr const char* STEADY = "--size 540x960 --seed 12345 --fixed-step 0.016666668 --scene breakfast --hide Tutorial";
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path);

@@ -6,8 +6,10 @@
 #include <algorithm>
 
 #include "content/breakfast/Toaster.h"
+#include "core/Tutorial.h"
 #include "platform/animation/Animator.h"
 #include "platform/input/Input.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -15,6 +17,7 @@
 #include "presentation/MultiplierPop.h"
 #include "presentation/PauseMenu.h"
 #include "presentation/UI.h"
+#include "scenes/state/SceneManagerMorvel.h"
 #include "support/BreakfastWorld.h"
 
 namespace crisp {
@@ -24,6 +27,8 @@ namespace {
 class BreakfastHud : public test::BreakfastWorld {
 protected:
     void SetUp() override {
+        // A player who has seen the tutorial: its card would take the presses below.
+        Prefs::SetInt(Tutorial::PP_TUTORIAL_GAMES_COUNT, 3);
         OpenBreakfast();
         Journal(*game);
         Frames(1);
@@ -106,7 +111,7 @@ TEST_F(BreakfastHud, ATapOnTheScreenCooksAndThePauseCardHoldsEverything) {
     EXPECT_FALSE(card->activeSelf());
 }
 
-TEST_F(BreakfastHud, TheGameOverCardRestartsOrReloads) {
+TEST_F(BreakfastHud, TheGameOverCardPlaysAgainOrGoesBackToTheMenu) {
     TapScreen(0.5f);
     TapScreen(0.9f);
     ASSERT_TRUE(Saw("OnGameOver"));
@@ -120,10 +125,10 @@ TEST_F(BreakfastHud, TheGameOverCardRestartsOrReloads) {
     TapScreen(0.5f);
     TapScreen(0.9f);
     Handle<Game> old(game);
-    Press("ReloadButton");
-    Frames(2);
-    EXPECT_FALSE(old) << "the scene was not reloaded";
-    EXPECT_NE(world->FindObjectOfType<Game>(), nullptr);
+    Press("MenuButton");
+    Seconds(1.0f);  // the veil falls, then the menu loads
+    EXPECT_FALSE(old) << "the gameplay scene outlived the menu button";
+    EXPECT_EQ(world->sceneName(), SceneManagerMorvel::MAIN_MENU);
 }
 
 }  // namespace

@@ -113,6 +113,35 @@ TEST_F(SceneLoaderTest, LoadingAPersistentObjectsSceneAgainKeepsTheFirstCopy) {
     EXPECT_EQ(kept->starts, 1);  // it lived on, it was not made again
 }
 
+// Counts every Start and Update of any copy into the test's tallies.
+struct Watched : Component {
+    Watched(int& starts, int& updates) : starts(starts), updates(updates) {}
+    int& starts;
+    int& updates;
+    void Start() override { ++starts; }
+    void Update() override { ++updates; }
+};
+
+TEST_F(SceneLoaderTest, ADuplicateGoesRightAfterItsSceneIsBuiltBeforeItStartsOrUpdates) {
+    int starts = 0, updates = 0;
+    world->RegisterScene("Studio", [&](World& w) {
+        Object& radio = w.CreateObject("Radio");
+        radio.AddComponent<Watched>(starts, updates);
+        radio.AddComponent<PersistByName>();
+    });
+    world->OpenScene("Studio");
+    Frames(1);
+    ASSERT_EQ(starts, 1);
+    int firstUpdates = updates;
+
+    world->LoadScene("Studio");
+    Frames(1);  // the load lands at the end of this frame, and its duplicate goes with it
+    EXPECT_EQ(Named("Radio"), 1);
+    Frames(3);
+    EXPECT_EQ(starts, 1) << "the duplicate started";
+    EXPECT_EQ(updates, firstUpdates + 4) << "the duplicate updated";
+}
+
 TEST_F(SceneLoaderTest, ANameStaysTakenAfterItsObjectIsDestroyed) {
     world->OpenScene("Lobby");
     world->Destroy(*world->Find("Radio"));

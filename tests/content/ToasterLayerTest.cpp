@@ -40,7 +40,10 @@ TEST_F(ToasterLayerTest, ThrownToastLandsAndComesToRestOnTheTable) {
         auto toasts = Toasts();
         ASSERT_EQ(toasts.size(), 1u);
         Object& toast = toasts[0]->gameObject();
-        const glm::vec3 p = toast.position();
+        // Where it lies in the scene's own frame, whose origin is the toaster's foot.
+        const Object* root = world->Find("Breakfast");
+        ASSERT_NE(root, nullptr);
+        const glm::vec3 p = glm::inverse(root->localToWorld()) * glm::vec4(toast.position(), 1.0f);
         SCOPED_TRACE(testing::Message() << "throw " << i << " at " << p.x << " " << p.y << " " << p.z);
         EXPECT_TRUE(toast.GetComponent<Rigidbody>()->IsAtRest());
         EXPECT_LT(std::abs(p.x), TABLE_SIZE.x * 0.5f);

@@ -12,6 +12,7 @@
 #include "backend/desktop/Gamepads.h"
 #include "backend/desktop/GlRenderer.h"
 #include "backend/desktop/Screenshot.h"
+#include "platform/display/Display.h"
 #include "platform/log/Log.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/World.h"
@@ -83,6 +84,13 @@ int DesktopApp::Run(World& world) {
         }
         if (r.toggleFullscreen)
             window_->ToggleFullscreen();
+        // The settings panel's wishes, then what really holds for it to show.
+        Display::Requests wish = Display::TakeRequests();
+        if (wish.fullscreen && Display::Fullscreen() != window_->fullscreen())
+            window_->ToggleFullscreen();
+        if (wish.vsync && !scripted)
+            window_->SetVsync(Display::Vsync());
+        Display::Report(window_->fullscreen(), window_->vsync());
         // A scripted run (tests, benchmarks) keeps going whatever the window manager does.
         if (r.paused && !scripted && *r.paused != away) {
             away = *r.paused;
@@ -125,6 +133,12 @@ int DesktopApp::Run(World& world) {
         stats.FramePresented();
         if (lastFrame)
             break;
+        // Without vsync the target frame rate keeps a fast machine from spinning for nothing.
+        if (!window_->vsync() && !scripted && Display::TargetFrameRate() > 0) {
+            auto frameEnd = last + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(1.0 / Display::TargetFrameRate()));
+            while (Clock::now() < frameEnd) SDL_Delay(1);
+        }
     }
     if (!world.quitRequested())
         world.Quit();

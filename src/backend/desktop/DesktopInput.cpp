@@ -2,7 +2,9 @@
 
 #include "backend/desktop/DesktopWindow.h"
 #include "backend/desktop/Gamepads.h"
+#include "platform/display/Display.h"
 #include "platform/input/Input.h"
+#include "platform/input/Swipe.h"
 #include "platform/scene/World.h"
 
 namespace crisp {
@@ -40,6 +42,13 @@ void DesktopInput::Key(const SDL_KeyboardEvent& key, World& world, Requests& r) 
         Input::Tap(world);
     } else if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
         Input::Pause(world);
+    } else if (k == SDLK_F3) {
+        Display::SetShowFrameRate(!Display::ShowFrameRate());
+    } else if (k == SDLK_RIGHT) {
+        // The next panel lies to the right: the finger would swipe to the left for it.
+        SwipeDetector::Send(world, SwipeDirection::Left);
+    } else if (k == SDLK_LEFT) {
+        SwipeDetector::Send(world, SwipeDirection::Right);
     }
 }
 
@@ -97,6 +106,10 @@ void DesktopInput::Handle(const SDL_Event& e, World& world, Requests& r) {
                 Input::Tap(world);
             else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
                 Input::Pause(world);
+            else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)
+                SwipeDetector::Send(world, SwipeDirection::Left);
+            else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_LEFTSHOULDER)
+                SwipeDetector::Send(world, SwipeDirection::Right);
             break;
         case SDL_APP_WILLENTERBACKGROUND:
             minimized_ = true;

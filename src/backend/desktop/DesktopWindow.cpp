@@ -172,4 +172,13 @@ void DesktopWindow::Swap() {
         SDL_GL_SwapWindow(window_);
 }
 
+void DesktopWindow::SetVsync(bool on) {
+    if (on) {
+        vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    } else {
+        SDL_GL_SetSwapInterval(0);
+        vsync_ = false;
+    }
+}
+
 }  // namespace crisp

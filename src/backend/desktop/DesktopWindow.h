@@ -40,6 +40,7 @@ public:
 
     bool gles() const { return gles_; }
     bool vsync() const { return vsync_; }
+    void SetVsync(bool on);
     const std::string& driver() const { return driver_; }
     const std::string& glVersion() const { return glVersion_; }
 

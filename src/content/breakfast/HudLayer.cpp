@@ -3,12 +3,16 @@
 // the pause and game-over cards, and the multiplier pop-up standing above the toaster.
 #include "content/breakfast/Breakfast.h"
 #include "content/breakfast/Toaster.h"
+#include "content/menu/Overlays.h"
+#include "content/menu/SettingsCard.h"
+#include "core/Tutorial.h"
 #include "platform/animation/Animator.h"
 #include "platform/input/PauseControl.h"
 #include "platform/input/TapControl.h"
 #include "platform/render/Color.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/DragTrigger.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -16,6 +20,9 @@
 #include "presentation/MultiplierPop.h"
 #include "presentation/PauseMenu.h"
 #include "presentation/UI.h"
+#include "scenes/play/LoadSceneWithTransition.h"
+#include "scenes/play/PauseOnFocusLoss.h"
+#include "scenes/state/SceneManagerMorvel.h"
 
 namespace crisp::content::breakfast {
 
@@ -186,13 +193,43 @@ Object& Card(World& world, const char* name, Object& parent, glm::vec2 size, glm
     return screen;
 }
 
-void BuildPause(World& world, Object& canvas, const UI& ui, TapControl& tap) {
+// Back to the menu through the veil. A paused game's time stands still, and the veil's
+// wait counts game time, so time runs again first.
+void GoToMenu(World& world, const Handle<Game>& game, LoadSceneWithTransition& load) {
+    Handle<LoadSceneWithTransition> l(&load);
+    (void)world;
+    if (game)
+        game->TogglePause(false);
+    if (l)
+        l->LoadScene(SceneManagerMorvel::MAIN_MENU);
+}
+
+PauseMenu& BuildPause(World& world, Object& canvas, const UI& ui, TapControl& tap, LoadSceneWithTransition& load) {
     Object* card = nullptr;
-    Object& overlay = Card(world, "PauseOverlay", canvas, {760.0f, 620.0f}, {0.0f, 0.0f}, card);
-    Print(Box(world, "Title", *card, TOP, {700.0f, 160.0f}, {0.0f, 90.0f}), "PAUSED", 140.0f, CRUST);
-    Button& resume = PillButton(world, "ResumeButton", *card, BOTTOM, {520.0f, 170.0f}, {0.0f, -100.0f}, PERFECT_GREEN,
-                                "RESUME", CREAM);
+    Object& overlay = Card(world, "PauseOverlay", canvas, {760.0f, 900.0f}, {0.0f, 0.0f}, card);
+    Print(Box(world, "Title", *card, TOP, {700.0f, 160.0f}, {0.0f, 70.0f}), "PAUSED", 140.0f, CRUST);
+    Button& resume =
+        PillButton(world, "ResumeButton", *card, TOP, {520.0f, 170.0f}, {0.0f, 280.0f}, PERFECT_GREEN, "RESUME", CREAM);
+    Button& settings =
+        PillButton(world, "SettingsButton", *card, TOP, {520.0f, 130.0f}, {0.0f, 500.0f}, BUTTER, "SETTINGS", CRUST);
+    Button& menuButton =
+        PillButton(world, "PauseMenuButton", *card, TOP, {520.0f, 130.0f}, {0.0f, 670.0f}, CREAM, "MAIN MENU", CRUST);
     overlay.SetActive(false);
+
+    // The settings card stands in for the pause card and gives it back when done.
+    Object* settingsCard = nullptr;
+    Object& settingsOverlay =
+        Card(world, "SettingsOverlay", canvas, content::menu::SETTINGS_CARD_SIZE, {0.0f, 0.0f}, settingsCard);
+    Handle<Object> pauseCard(&overlay), settingsScreen(&settingsOverlay);
+    content::menu::BuildSettingsCard(world, *settingsCard, settingsOverlay, [pauseCard, settingsScreen] {
+        settingsScreen->SetActive(false);
+        pauseCard->SetActive(true);
+    });
+    settingsOverlay.SetActive(false);
+    OnClick(settings, [pauseCard, settingsScreen] {
+        pauseCard->SetActive(false);
+        settingsScreen->SetActive(true);
+    });
 
     PauseMenu& menu = tap.gameObject().AddComponent<PauseMenu>();
     menu.game = ui.game;
@@ -202,9 +239,18 @@ void BuildPause(World& world, Object& canvas, const UI& ui, TapControl& tap) {
     ui.pauseButton->AddComponent<Button>().OnClick.Add(&menu, &PauseMenu::Pause);
     resume.OnClick.Add(&menu, &PauseMenu::Resume);
     tap.gameObject().AddComponent<PauseControl>().OnPause.Add(&menu, &PauseMenu::PauseKey);
+    tap.gameObject().AddComponent<PauseOnFocusLoss>().pauseMenu = &menu;
+    Handle<Game> g = ui.game;
+    Handle<LoadSceneWithTransition> l(&load);
+    World* w = &world;
+    OnClick(menuButton, [w, g, l] {
+        if (l)
+            GoToMenu(*w, g, *l);
+    });
+    return menu;
 }
 
-void BuildGameOver(World& world, Object& canvas, UI& ui) {
+void BuildGameOver(World& world, Object& canvas, UI& ui, LoadSceneWithTransition& load) {
     Object* card = nullptr;
     Object& panel = Card(world, "GameOverPanel", canvas, {860.0f, 800.0f}, {0.0f, -40.0f}, card);
     Print(Box(world, "Title", *card, TOP, {800.0f, 140.0f}, {0.0f, 40.0f}), "GAME OVER", 120.0f, CRUST);
@@ -219,11 +265,16 @@ void BuildGameOver(World& world, Object& canvas, UI& ui) {
 
     Button& restart = PillButton(world, "RestartButton", *card, BOTTOM, {620.0f, 170.0f}, {0.0f, -200.0f},
                                  PERFECT_GREEN, "PLAY AGAIN", CREAM);
-    Button& reload =
-        PillButton(world, "ReloadButton", *card, BOTTOM, {620.0f, 130.0f}, {0.0f, -50.0f}, BUTTER, "RELOAD", CRUST);
+    Button& menuButton =
+        PillButton(world, "MenuButton", *card, BOTTOM, {620.0f, 130.0f}, {0.0f, -50.0f}, BUTTER, "MAIN MENU", CRUST);
     Handle<Game> g = ui.game;
+    Handle<LoadSceneWithTransition> l(&load);
+    World* w = &world;
     OnClick(restart, [g] { g->RestartGame(); });
-    OnClick(reload, [g] { g->ReloadGame(); });
+    OnClick(menuButton, [w, g, l] {
+        if (l)
+            GoToMenu(*w, g, *l);
+    });
     panel.SetActive(false);
     ui.gameOverPanel = &panel;
 }
@@ -240,6 +291,46 @@ TextMesh& BuildMultiplier(World& world, Refs& refs) {
     o.AddComponent<Animator>();
     o.AddComponent<MultiplierPop>();
     return text;
+}
+
+// The one rule in one picture: the lever's track with the sweet spot marked in the middle,
+// the lever standing in it, a finger tapping; and one sentence.
+void BuildTutorial(World& world) {
+    Object& root = world.CreateObject("Tutorial Canvas");
+    root.AddComponent<Canvas>().sortingOrder = 50;
+    Object* card = nullptr;
+    Object& panel = Card(world, "Tutorial", root, {860.0f, 1080.0f}, {0.0f, 0.0f}, card);
+    Print(Box(world, "Title", *card, TOP, {800.0f, 120.0f}, {0.0f, 50.0f}), "HOW TO PLAY", 96.0f, CRUST);
+
+    Object& picture = Box(world, "Picture", *card, TOP, {600.0f, 440.0f}, {0.0f, 190.0f});
+    Object& track = Box(world, "Track", picture, CENTER, {120.0f, 420.0f}, {-90.0f, 0.0f});
+    Image& trackFace = Fill(track, WithAlpha(TOAST, 0.25f), 60.0f);
+    trackFace.outlineColor = CRUST;
+    trackFace.outlineWidth = 6.0f;
+    Fill(Box(world, "Good", track, CENTER, {96.0f, 150.0f}), WithAlpha(BUTTER, 0.85f), 20.0f);
+    Fill(Box(world, "SweetSpot", track, CENTER, {96.0f, 56.0f}), PERFECT_GREEN, 16.0f);
+    Image& lever = Fill(Box(world, "Lever", track, CENTER, {170.0f, 44.0f}), CRUST, 22.0f);
+    lever.outlineColor = CREAM;
+    lever.outlineWidth = 5.0f;
+    // A finger: a round tip with two rings spreading from it.
+    Object& tap = Box(world, "Tap", picture, CENTER, {220.0f, 220.0f}, {150.0f, 0.0f});
+    for (float ring : {220.0f, 160.0f}) {
+        Image& r = Fill(Box(world, "Ring", tap, CENTER, {ring, ring}), glm::vec4(0.0f), ring * 0.5f);
+        r.outlineColor = WithAlpha(PERFECT_GREEN, ring > 200.0f ? 0.45f : 0.8f);
+        r.outlineWidth = 8.0f;
+    }
+    Image& tip = Fill(Box(world, "Tip", tap, CENTER, {96.0f, 96.0f}), BUTTER, 48.0f);
+    tip.outlineColor = CRUST;
+    tip.outlineWidth = 6.0f;
+
+    Text& rule = Print(Box(world, "Rule", *card, TOP, {760.0f, 200.0f}, {0.0f, 660.0f}),
+                       "Tap when the lever is in the green.\nMiss, and the toast burns!", 54.0f, CRUST);
+    rule.wrap = true;
+    Button& gotIt = PillButton(world, "TutorialButton", *card, BOTTOM, {520.0f, 150.0f}, {0.0f, -50.0f}, PERFECT_GREEN,
+                               "GOT IT", CREAM);
+    Tutorial& tutorial = root.AddComponent<Tutorial>();
+    tutorial.tutorialPanel = &panel;
+    gotIt.OnClick.Add(&tutorial, &Tutorial::InteractTutorial_Disable);
 }
 
 }  // namespace
@@ -267,9 +358,24 @@ void BuildHud(World& world, Refs& refs) {
     Object& prompt = Box(world, "TapToPlay", hud, BOTTOM, {1000.0f, 150.0f}, {0.0f, -250.0f});
     ui.tapToPlay = &Label(prompt, "TAP TO PLAY", 112.0f, CREAM);
 
-    BuildGameOver(world, hud, ui);
+    // Looking around: a drag along the table's edge, below the prompt, orbits the camera; a
+    // press there that does not drag still taps, on its release.
+    Object& look = Box(world, "LookAround", hud, BOTTOM, {1080.0f, 220.0f}, {0.0f, 0.0f});
+    look.GetComponent<RectTransform>()->anchorMin.x = 0.0f;
+    look.GetComponent<RectTransform>()->anchorMax.x = 1.0f;
+    look.GetComponent<RectTransform>()->sizeDelta.x = 0.0f;
+    refs.lookAround = &look.AddComponent<DragTrigger>();
+    refs.lookAround->holdsTaps = true;
+    Fill(Box(world, "Grip", look, BOTTOM, {180.0f, 14.0f}, {0.0f, -60.0f}), WithAlpha(CREAM, 0.7f), 7.0f);
+    Label(Box(world, "Hint", look, BOTTOM, {900.0f, 60.0f}, {0.0f, -90.0f}), "DRAG HERE TO LOOK AROUND", 40.0f,
+          WithAlpha(CREAM, 0.85f));
+
+    LoadSceneWithTransition& load = content::menu::BuildTransition(world);
+    BuildGameOver(world, hud, ui, load);
     BuildResults(world, hud, ui);
-    BuildPause(world, hud, ui, tap);
+    BuildPause(world, hud, ui, tap, load);
+    BuildTutorial(world);
+    content::menu::BuildFrameRateLabel(world);
     ui.multiplier = &BuildMultiplier(world, refs);
 
     refs.hud = &canvas;

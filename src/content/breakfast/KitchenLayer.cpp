@@ -1,13 +1,21 @@
 // The kitchen around the toaster: a wooden table against a cream wall with a morning window,
-// a few breakfast things, the sun through the window, a warm lamp, and the camera.
+// a few breakfast things, the sun through the window, a warm lamp, and the cameras: the
+// intro shot close to the toaster, and the gameplay camera on the rig the player orbits.
+#include <vector>
 #include "content/breakfast/Breakfast.h"
 #include "content/breakfast/Toaster.h"
+
+#include "platform/animation/Animator.h"
 #include "platform/math/Math.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Color.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/tween/Tweens.h"
+#include "platform/ui/Canvas.h"
+#include "scenes/play/CameraRotator.h"
+#include "scenes/play/Intro.h"
 
 namespace crisp::content::breakfast {
 
@@ -25,7 +33,8 @@ const Material BUTTER{Rgb(0xFFE08A), 0.45f};
 const Material JAM{Rgb(0xB8323A), 0.75f};
 const Material LID{Rgb(0xF0C04A), 0.6f};
 
-constexpr float WALL_Z = -0.9f;  // the wall behind the table's far edge
+constexpr float WALL_Z = -0.9f;            // the wall behind the table's far edge
+constexpr float INTRO_TOAST_DROP = 0.22f;  // metres an intro slice falls into its slot
 constexpr float TABLE_THICKNESS = 0.05f;
 
 Object& Part(World& world, const char* name, Object& parent, const MeshShape& shape, const Material& look,
@@ -73,12 +82,12 @@ void BuildBreakfastThings(World& world, Object& room) {
 
 }  // namespace
 
-void BuildKitchen(World& world, Refs& refs) {
+Object& BuildKitchenRoom(World& world, Object* parent) {
     RenderSettings& settings = RenderSettings::Of(world);
     settings.ambientColor = Rgb(0x8E8A96);
     settings.fog = false;
 
-    Object& room = world.CreateObject("Kitchen", refs.root);
+    Object& room = world.CreateObject("Kitchen", parent);
     BuildRoom(world, room);
     BuildBreakfastThings(world, room);
 
@@ -99,15 +108,91 @@ void BuildKitchen(World& world, Refs& refs) {
     lampLight.color = Rgb(0xFFB978);
     lampLight.intensity = 0.6f;
     lampLight.range = 2.5f;
+    return room;
+}
 
-    Object& eye = world.CreateObject("Main Camera", refs.root);
-    eye.localPosition = {0.42f, 0.5f, 1.1f};
-    eye.localRotation = math::LookRotation(glm::vec3(0.0f, 0.11f, 0.0f) - eye.localPosition);
+Camera& KitchenCamera(Object& eye) {
     Camera& camera = eye.AddComponent<Camera>();
     camera.fieldOfView = 38.0f;
     camera.nearClip = 0.05f;
     camera.farClip = 30.0f;
     camera.clearColor = Rgb(0x3B2A20);
+    return camera;
+}
+
+void BuildKitchen(World& world, Refs& refs) {
+    BuildKitchenRoom(world, refs.root);
+
+    // The intro shot: low and close, the toaster's slots filling the picture's middle.
+    Object& introEye = world.CreateObject("Intro Camera", refs.root);
+    introEye.localPosition = {0.16f, 0.24f, 0.72f};
+    introEye.localRotation = math::LookRotation(glm::vec3(0.0f, 0.13f, 0.0f) - introEye.localPosition);
+    refs.introCamera = &KitchenCamera(introEye);
+    refs.introCamera->SetEnabled(false);
+
+    // The rig turns about the toaster's middle; the camera looks at it from behind the
+    // rig's forward axis. Its first pose looks straight on; the first game glides it to the
+    // pose the player left it in.
+    Object& rig = world.CreateObject("Camera Rig");
+    rig.localPosition = refs.root->position() + glm::vec3(0.0f, RIG_HEIGHT, 0.0f);
+    rig.localRotation = math::Euler(RIG_START_PITCH, 0.0f, 0.0f);
+    Object& eye = world.CreateObject("Main Camera", &rig);
+    eye.localPosition = {0.0f, 0.0f, -RIG_DISTANCE};
+    refs.mainCamera = &KitchenCamera(eye);
+    refs.cameraRig = &rig;
+}
+
+void BuildCameraWork(World& world, Refs& refs) {
+    // The player's orbit comes first, so that leaving the scene finds the rig still there
+    // to save its pose.
+    Object& orbit = world.CreateObject("Camera Rotator");
+    CameraRotator& rotator = orbit.AddComponent<CameraRotator>();
+    rotator.game = refs.game;
+    rotator.trigger = refs.lookAround;
+    rotator.cameraContainer = refs.cameraRig;
+    rotator.rotatorSpeed = 6.0f;  // a thumb's sweep across the band turns about a quarter
+    rotator.minX = 2.0f;
+    rotator.maxX = 40.0f;
+    rotator.minY = -35.0f;
+    rotator.maxY = 60.0f;
+
+    // The toaster's two intro slices drop into their slots while the intro shot shows, and
+    // again at each restart.
+    Object& toasts = world.CreateObject("Intro Toasts", refs.root);
+    Animator& animator = toasts.AddComponent<Animator>();
+    Object* slices[2] = {world.Find(INTRO_TOAST_1), world.Find(INTRO_TOAST_2)};
+    std::vector<Handle<Object>> dropped;
+    std::vector<glm::vec3> rests;
+    for (Object* slice : slices) {
+        if (!slice)
+            continue;
+        dropped.emplace_back(slice);
+        rests.push_back(slice->localPosition);
+    }
+    animator.OnTrigger("insertToast", [dropped, rests](Animator& a) {
+        Tweens& tweens = a.world().System<Tweens>();
+        for (std::size_t i = 0; i < dropped.size(); ++i) {
+            Object* slice = dropped[i].get();
+            if (!slice)
+                continue;
+            slice->localPosition = rests[i];
+            glm::vec3 rest = slice->position();
+            slice->SetPosition(rest + glm::vec3(0.0f, INTRO_TOAST_DROP + 0.06f * static_cast<float>(i), 0.0f));
+            tweens.Move(*slice, rest, 0.6f, Ease::OutBack);
+        }
+    });
+    animator.SetTrigger("insertToast");
+
+    Object& introObject = world.CreateObject("Intro");
+    Intro& intro = introObject.AddComponent<Intro>();
+    intro.game = refs.game;
+    intro.intro = refs.introCamera;
+    intro.introAnimator = &animator;
+    intro.introToast1 = slices[0];
+    intro.introToast2 = slices[1];
+    intro.cameraRig = refs.cameraRig;
+    intro.UI = refs.hud;
+    intro.mainCamera = refs.mainCamera;
 }
 
 }  // namespace crisp::content::breakfast

@@ -131,6 +131,12 @@ void World::RegisterScene(const std::string& name, SceneBuilder builder) {
     scenes_[name] = std::move(builder);
 }
 
+std::vector<std::string> World::SceneNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, builder] : scenes_) names.push_back(name);
+    return names;
+}
+
 void World::LoadScene(const std::string& name) {
     if (!HasScene(name)) {
         Log::Info("Scene '" + name + "' couldn't be loaded because it is not one of the game's scenes");
@@ -140,6 +146,9 @@ void World::LoadScene(const std::string& name) {
 }
 
 std::shared_ptr<const LoadOperation> World::LoadSceneAsync(const std::string& name) {
+    // A second request for the scene already loading joins the first, so both see it done.
+    if (pendingAsync_ && pendingAsync_->sceneName == name)
+        return pendingAsync_;
     auto op = std::make_shared<LoadOperation>();
     op->sceneName = name;
     if (!HasScene(name)) {

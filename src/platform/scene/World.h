@@ -125,7 +125,8 @@ public:
     // Scenes.
     void RegisterScene(const std::string& name, SceneBuilder builder);
     bool HasScene(const std::string& name) const { return scenes_.count(name) != 0; }
-    void LoadScene(const std::string& name);  // replaces the open scene at the end of the frame
+    std::vector<std::string> SceneNames() const;  // the registered scenes, by name
+    void LoadScene(const std::string& name);      // replaces the open scene at the end of the frame
     std::shared_ptr<const LoadOperation> LoadSceneAsync(const std::string& name);
     void OpenScene(const std::string& name);  // replaces it now (start-up, tests)
     const std::string& sceneName() const { return sceneName_; }

@@ -1,0 +1,48 @@
+#include "content/menu/Overlays.h"
+
+#include "content/menu/Widgets.h"
+#include "platform/animation/Animator.h"
+#include "platform/object/Object.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "scenes/play/FadeOverlay.h"
+#include "scenes/play/LoadSceneWithTransition.h"
+#include "scenes/play/SettingsPanel.h"
+#include "scenes/play/TestPerfFPS.h"
+
+namespace crisp::content::menu {
+
+LoadSceneWithTransition& BuildTransition(World& world) {
+    Object& root = world.CreateObject("Transition");
+    root.AddComponent<Canvas>().sortingOrder = 1000;
+    Object& veil = FullScreen(world, "Veil", root);
+    Image& veilImage = Fill(veil, Rgb(0x2A1A10));
+    FadeOverlay& fade = root.AddComponent<FadeOverlay>();
+    fade.veil = &veilImage;
+    fade.seconds = TRANSITION_SECONDS;
+    Animator& animator = root.AddComponent<Animator>();
+    Handle<FadeOverlay> f(&fade);
+    animator.OnTrigger(LoadSceneWithTransition::START_TRIGGER, [f](Animator&) {
+        if (f)
+            f->Fall();
+    });
+    LoadSceneWithTransition& load = root.AddComponent<LoadSceneWithTransition>();
+    load.transition = &animator;
+    load.transitionTime = TRANSITION_SECONDS;
+    return load;
+}
+
+void BuildFrameRateLabel(World& world) {
+    Object& root = world.CreateObject("Diagnostics");
+    root.AddComponent<Canvas>().sortingOrder = 900;
+    Object& label = Box(world, "FrameRate", root, TOP_LEFT, {300.0f, 110.0f}, {24.0f, 210.0f});
+    Fill(label, Rgb(0x2E1A0C, 0.55f), 20.0f);
+    Object& text = FullScreen(world, "Text", label);
+    Text& t = Print(text, "-- FPS", 40.0f, CREAM);
+    (void)t;
+    text.AddComponent<TestPerfFPS>();
+    root.AddComponent<FrameRateLabel>().label = &label;
+}
+
+}  // namespace crisp::content::menu

@@ -1,0 +1,18 @@
+#pragma once
+// What lies over every scene: the veil that lifts when the scene opens and falls before the
+// next one loads, and the frame-rate read-out (F3 or the settings panel).
+#include "platform/scene/World.h"
+
+namespace crisp {
+class LoadSceneWithTransition;
+}
+
+namespace crisp::content::menu {
+
+inline constexpr float TRANSITION_SECONDS = 0.3f;
+
+// The scene's transition loader, its "Start" bound to the veil's fall.
+LoadSceneWithTransition& BuildTransition(World& world);
+void BuildFrameRateLabel(World& world);
+
+}  // namespace crisp::content::menu
