@@ -11,4 +11,7 @@ void BuildMenuSkinPreview(World& world, Object& anchor);
 // the kitchen where the wheel stands (the menu's camera looks at it from that panel).
 void BuildWheelPanel(World& world, Object& canvas, Object& anchor);
 
+// A trophy cup drawn in the box of the UI object `icon` (it needs a RectTransform).
+void TrophyIcon(World& world, Object& icon);
+
 }  // namespace crisp::content::skins

@@ -25,6 +25,30 @@ std::string TwoDigits(std::int32_t value) {
 
 }  // namespace
 
+void SkinsController::Awake() {
+    SwipeDetector::OnSwipe().Add(this, &SkinsController::OnSwipe);
+}
+
+void SkinsController::OnDestroy() {
+    SwipeDetector::OnSwipe().Remove(this, &SkinsController::OnSwipe);
+}
+
+void SkinsController::OnSwipe(SwipeDirection direction) {
+    if (!isActiveAndEnabled())
+        return;
+    if (direction == SwipeDirection::Left)
+        SelectNext();
+    else if (direction == SwipeDirection::Right)
+        SelectPrevious();
+}
+
+void SkinsController::Update() {
+    if (skinPreviewSlot && previewTurnSpeed != 0.0f)
+        skinPreviewSlot->localRotation =
+            glm::angleAxis(glm::radians(previewTurnSpeed * deltaTime()), glm::vec3(0, 1, 0)) *
+            skinPreviewSlot->localRotation;
+}
+
 void SkinsController::Start() {
     allSkins = SkinDatabase::LoadAllSkins();
     SaveData& data = DataManager::LoadedData();

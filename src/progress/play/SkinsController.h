@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "platform/input/Swipe.h"
 #include "platform/object/Component.h"
 #include "progress/state/Skin.h"
 
@@ -34,6 +35,8 @@ public:
     // The price's colour, and its colour while the balance does not cover it.
     glm::vec4 affordableCostColor{1.0f};
     glm::vec4 unaffordableCostColor{1.0f, 0.35f, 0.3f, 1.0f};
+    // The plinth turns the preview on show slowly about its up axis, degrees per second.
+    float previewTurnSpeed = 24.0f;
 
     int currentSkin = 0;
     std::vector<Object*> allSkinsPreviews;
@@ -48,7 +51,13 @@ public:
     const Skin& SelectedSkin() const { return allSkins[static_cast<std::size_t>(currentSkin)]; }
     bool IsOwned(const Skin& skin) const;
 
+    // A swipe to the left (or the right arrow key) shows the next skin, as a page turns.
+    void OnSwipe(SwipeDirection direction);
+
+    void Awake() override;
     void Start() override;
+    void Update() override;
+    void OnDestroy() override;
 
 private:
     void SelectSkin();
