@@ -40,8 +40,10 @@ const Material KNOB{Rgb(0x3B2416), 0.5f};
 const Material SLICE{Rgb(0xD9A15E), 0.2f};
 
 constexpr glm::vec3 WINDOW_AT{-0.45f, 0.78f, -0.89f};
-constexpr glm::vec3 CLOCK_AT{0.42f, 0.74f, -0.9f};
-constexpr glm::vec3 WHEEL_AT{0.78f, 0.0f, -0.35f};
+// Looking at the wall (down -Z), the picture's right is the world's -X: the wheel's corner,
+// the next panel, lies that way, and the settings the other.
+constexpr glm::vec3 CLOCK_AT{0.3f, 0.42f, -0.9f};
+constexpr glm::vec3 WHEEL_AT{-0.78f, 0.0f, -0.35f};
 
 Object& Pose(World& world, const char* name, Object& parent, const glm::vec3& eye, const glm::vec3& target) {
     Object& o = world.CreateObject(name, &parent);
@@ -84,21 +86,22 @@ Button& SideButton(World& world, const char* name, Object& canvas, bool left, co
 
 void BuildPlayPanel(World& world, Canvas& canvas, CinematicMenu& menu, LoadSceneWithTransition& load) {
     Object& c = canvas.gameObject();
-    Label(Box(world, "Title", c, TOP, {1000.0f, 260.0f}, {0.0f, 150.0f}), "CRISP", 230.0f, BUTTER);
-    Label(Box(world, "Tagline", c, TOP, {1000.0f, 80.0f}, {0.0f, 400.0f}), "ONE TAP. PERFECT TOAST.", 56.0f, CREAM);
+    Label(Box(world, "Title", c, TOP, {1000.0f, 260.0f}, {0.0f, 190.0f}), "CRISP", 230.0f, BUTTER);
+    Label(Box(world, "Tagline", c, TOP, {1000.0f, 80.0f}, {0.0f, 440.0f}), "ONE TAP. PERFECT TOAST.", 56.0f, CREAM);
 
     const SaveData& data = DataManager::LoadedData();
-    Object& best = Box(world, "Best", c, TOP, {520.0f, 110.0f}, {0.0f, 520.0f});
+    Object& best = Box(world, "Best", c, TOP, {600.0f, 100.0f}, {0.0f, 550.0f});
     Fill(best, Rgb(0x2E1A0C, 0.45f), 55.0f);
     Print(FullScreen(world, "Text", best),
           "BEST " + std::to_string(data.highScore) + "   |   " + std::to_string(data.trophies) + " TROPHIES", 48.0f,
           CREAM);
 
     Button& play =
-        PillButton(world, "PlayButton", c, BOTTOM, {640.0f, 200.0f}, {0.0f, -360.0f}, PERFECT_GREEN, "PLAY", CREAM);
+        PillButton(world, "PlayButton", c, BOTTOM, {640.0f, 200.0f}, {0.0f, -470.0f}, PERFECT_GREEN, "PLAY", CREAM);
+    play.gameObject().FindChild("Caption")->GetComponent<Text>()->fontSize = 100.0f;
     play.OnClick.Add(&load, &LoadSceneWithTransition::LoadGameplay);
     Button& shop =
-        PillButton(world, "ShopButton", c, BOTTOM, {420.0f, 130.0f}, {0.0f, -210.0f}, BUTTER, "TOAST SHOP", CRUST);
+        PillButton(world, "ShopButton", c, TOP_RIGHT, {280.0f, 110.0f}, {-40.0f, 60.0f}, BUTTER, "SHOP", CRUST);
     MainMenuShopButton& shopButton = shop.gameObject().AddComponent<MainMenuShopButton>();
     shop.OnClick.Add(&shopButton, &MainMenuShopButton::ShopButton);
     SideButton(world, "ToSettingsButton", c, true, "SETTINGS").OnClick.Add(&menu, &CinematicMenu::TransitionToPrevious);
@@ -156,10 +159,10 @@ void BuildMainMenu(World& world) {
     Canvas& play = PanelCanvas(world, "Play Panel");
     Canvas& wheel = PanelCanvas(world, "Wheel Panel");
     menu.transitions = {
-        {&settings, &Pose(world, "Settings Pose", root, {-0.35f, 0.62f, 0.75f}, {-0.55f, 0.62f, -0.9f}),
+        {&settings, &Pose(world, "Settings Pose", root, {0.35f, 0.62f, 0.75f}, {0.55f, 0.62f, -0.9f}),
          audio::PanelMusic(0)},
-        {&play, &Pose(world, "Play Pose", root, {0.0f, 0.3f, 0.92f}, {0.0f, 0.2f, 0.0f}), audio::PanelMusic(1)},
-        {&wheel, &Pose(world, "Wheel Pose", root, {0.35f, 0.42f, 0.55f}, WHEEL_AT + glm::vec3(0.0f, 0.22f, 0.0f)),
+        {&play, &Pose(world, "Play Pose", root, {0.0f, 0.42f, 1.3f}, {0.0f, 0.17f, 0.0f}), audio::PanelMusic(1)},
+        {&wheel, &Pose(world, "Wheel Pose", root, {-0.35f, 0.42f, 0.55f}, WHEEL_AT + glm::vec3(0.0f, 0.22f, 0.0f)),
          audio::PanelMusic(2)},
     };
     BuildSettingsCanvas(world, settings, menu);

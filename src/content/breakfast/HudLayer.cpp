@@ -307,9 +307,9 @@ void BuildTutorial(World& world) {
     Image& trackFace = Fill(track, WithAlpha(TOAST, 0.25f), 60.0f);
     trackFace.outlineColor = CRUST;
     trackFace.outlineWidth = 6.0f;
-    Fill(Box(world, "Good", track, CENTER, {96.0f, 150.0f}), WithAlpha(BUTTER, 0.85f), 20.0f);
-    Fill(Box(world, "SweetSpot", track, CENTER, {96.0f, 56.0f}), PERFECT_GREEN, 16.0f);
-    Image& lever = Fill(Box(world, "Lever", track, CENTER, {170.0f, 44.0f}), CRUST, 22.0f);
+    Fill(Box(world, "Good", track, CENTER, {96.0f, 170.0f}), WithAlpha(BUTTER, 0.85f), 20.0f);
+    Fill(Box(world, "SweetSpot", track, CENTER, {96.0f, 80.0f}), PERFECT_GREEN, 16.0f);
+    Image& lever = Fill(Box(world, "Lever", track, CENTER, {170.0f, 22.0f}), CRUST, 11.0f);
     lever.outlineColor = CREAM;
     lever.outlineWidth = 5.0f;
     // A finger: a round tip with two rings spreading from it.
@@ -323,9 +323,8 @@ void BuildTutorial(World& world) {
     tip.outlineColor = CRUST;
     tip.outlineWidth = 6.0f;
 
-    Text& rule = Print(Box(world, "Rule", *card, TOP, {760.0f, 200.0f}, {0.0f, 660.0f}),
-                       "Tap when the lever is in the green.\nMiss, and the toast burns!", 54.0f, CRUST);
-    rule.wrap = true;
+    Print(Box(world, "Rule", *card, TOP, {760.0f, 240.0f}, {0.0f, 650.0f}),
+          "Tap when the lever\nis in the green.\nMiss, and it burns!", 58.0f, CRUST);
     Button& gotIt = PillButton(world, "TutorialButton", *card, BOTTOM, {520.0f, 150.0f}, {0.0f, -50.0f}, PERFECT_GREEN,
                                "GOT IT", CREAM);
     Tutorial& tutorial = root.AddComponent<Tutorial>();

@@ -32,7 +32,7 @@ Object& Part(World& world, const char* name, Object& parent, const MeshShape& sh
 Object& Hand(World& world, const char* name, Object& hands, float outOfWall, const glm::vec3& size,
              const glm::vec3& along, const Material& look) {
     Object& hand = world.CreateObject(name, &hands);
-    hand.localPosition = {-outOfWall, 0.0f, 0.0f};
+    hand.localPosition = {outOfWall, 0.0f, 0.0f};
     float length = glm::dot(size, along);
     Part(world, "Mesh", hand, MeshShape::RoundedBox(size, std::min({size.x, size.y, size.z}) * 0.45f, 2), look,
          along * (length * 0.5f - 0.012f));
@@ -53,7 +53,8 @@ scenes::Clock& BuildWallClock(World& world, Object& parent, const glm::vec3& at)
     face.localRotation = math::Euler(90.0f, 0.0f, 0.0f);
     for (int hour = 1; hour <= 12; ++hour) {
         float a = glm::radians(static_cast<float>(hour) * 30.0f);
-        glm::vec3 p{std::sin(a) * CLOCK_RADIUS * 0.7f, std::cos(a) * CLOCK_RADIUS * 0.7f, 0.035f};
+        // Seen from the room, looking down -Z, the picture's right is the world's -X.
+        glm::vec3 p{-std::sin(a) * CLOCK_RADIUS * 0.7f, std::cos(a) * CLOCK_RADIUS * 0.7f, 0.035f};
         if (hour % 3 == 0) {
             Object& n = world.CreateObject("Hour " + std::to_string(hour), &clockObject);
             n.localPosition = p;
@@ -64,18 +65,18 @@ scenes::Clock& BuildWallClock(World& world, Object& parent, const glm::vec3& at)
         }
     }
 
-    // The hands' parent turns its X axis into the wall, so that a positive turn about it goes
-    // clockwise as seen from the room, from twelve o'clock.
+    // The hands' parent turns its X axis out of the wall, so that a positive turn about it
+    // goes clockwise as seen from the room, from twelve o'clock.
     Object& hands = world.CreateObject("Hands", &clockObject);
     hands.localPosition = {0.0f, 0.0f, 0.034f};
-    hands.localRotation = math::Euler(0.0f, 90.0f, 0.0f);
+    hands.localRotation = math::Euler(0.0f, -90.0f, 0.0f);
     auto& clock = clockObject.AddComponent<scenes::Clock>();
     // The hour hand is modelled along its own Z, which its offset turns up to twelve.
     clock.shortHand = &Hand(world, "Hour Hand", hands, 0.004f, {0.008f, 0.016f, CLOCK_RADIUS * 0.55f}, {0, 0, 1}, HAND);
     clock.longHand = &Hand(world, "Minute Hand", hands, 0.009f, {0.008f, CLOCK_RADIUS * 0.8f, 0.011f}, {0, 1, 0}, HAND);
     clock.secondsHand =
         &Hand(world, "Seconds Hand", hands, 0.014f, {0.006f, CLOCK_RADIUS * 0.86f, 0.005f}, {0, 1, 0}, SECONDS);
-    Part(world, "Pin", hands, MeshShape::Sphere(0.011f, 12), PIN, {-0.018f, 0.0f, 0.0f});
+    Part(world, "Pin", hands, MeshShape::Sphere(0.011f, 12), PIN, {0.018f, 0.0f, 0.0f});
     return clock;
 }
 

@@ -10,7 +10,7 @@ class Clock;
 
 namespace crisp::content::menu {
 
-inline constexpr float CLOCK_RADIUS = 0.12f;  // metres
+inline constexpr float CLOCK_RADIUS = 0.1f;  // metres
 
 // A clock hung on the wall at `at` (its face's middle, world metres), facing +Z.
 scenes::Clock& BuildWallClock(World& world, Object& parent, const glm::vec3& at);

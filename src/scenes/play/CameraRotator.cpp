@@ -12,8 +12,10 @@
 namespace crisp {
 
 void CameraRotator::Awake() {
-    if (game)
+    if (game) {
         game->OnGameOver.Add(this, &CameraRotator::Game_OnGameOver);
+        game->OnGameStart.Add(this, &CameraRotator::Game_OnGameStart);
+    }
     AddTriggerListener(TriggerEvent::BeginDrag, [this] { SetupInputPosition(); });
     AddTriggerListener(TriggerEvent::Drag, [this] { ReadTouches(); });
 }
@@ -85,7 +87,7 @@ float CameraRotator::ClampAngle(float angle, float min, float max) {
 
 void CameraRotator::WriteCameraPositionRotation() {
     Object* container = cameraContainer.get();
-    if (!container)
+    if (!container || !handedOver)
         return;
     SaveData& data = DataManager::LoadedData();
     glm::vec3 p = container->position();

@@ -33,9 +33,13 @@ public:
     // State.
     std::vector<glm::vec3> rigPositions;
     glm::vec3 previousInputPosition{0.0f};  // screen pixels
+    // Until the first game starts the rig stands at the scene's pose, not the player's, and
+    // saving it would lose where the player left it.
+    bool handedOver = false;
 
     void WriteCameraPositionRotation();
     void Game_OnGameOver();
+    void Game_OnGameStart() { handedOver = true; }
     void SetupInputPosition();
     void ReadTouches();
     void AddTriggerListener(TriggerEvent type, std::function<void()> callback);
