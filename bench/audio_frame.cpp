@@ -113,7 +113,7 @@ void TapToSoundLatency(benchmark::State& state) {
         output->Render(buffer.data(), 800);
         w.world.Step(FRAME);
         output->Render(buffer.data(), 800);
-        w.audio->PlayPerfect();              // the tap, judged in this frame
+        w.audio->PlayPerfect();  // the tap, judged in this frame
         w.world.Step(FRAME);
         output->Render(buffer.data(), 800);
         int first = 800;

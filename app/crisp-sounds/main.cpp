@@ -248,10 +248,16 @@ AudioClip MakeMusic(const Track& tr) {
                 b.Note(
                     t0 + e * beat / 2, 0.06,
                     [seed](double t) mutable {
+                        // Noise with its lowest and highest parts taken out: a soft shaker.
                         static thread_local Lcg n{0};
-                        if (t == 0.0)
+                        static thread_local double low = 0.0, lower = 0.0;
+                        if (t == 0.0) {
                             n.state = seed;
-                        return n.Next() * std::exp(-t / 0.012);
+                            low = lower = 0.0;
+                        }
+                        low += 0.45 * (n.Next() - low);
+                        lower += 0.08 * (low - lower);
+                        return 2.0 * (low - lower) * std::exp(-t / 0.015);
                     },
                     g);
             }
@@ -279,7 +285,8 @@ AudioClip MakeMusic(const Track& tr) {
 }
 
 // Effects: each made in a buffer a little longer than it sounds, then faded to its end.
-AudioClip MakeEffect(const char* name, double seconds, const std::function<void(Buffer&)>& make) {
+AudioClip MakeEffect(const char* name, double seconds, const std::function<void(Buffer&)>& make,
+                     double maxMomentary = EFFECT_MAX_MOMENTARY) {
     Buffer b{EFFECT_RATE, std::vector<double>(static_cast<std::size_t>(seconds * EFFECT_RATE), 0.0), false};
     make(b);
     std::size_t fade = static_cast<std::size_t>(0.02 * EFFECT_RATE);
@@ -288,8 +295,8 @@ AudioClip MakeEffect(const char* name, double seconds, const std::function<void(
     crisp::sounds::Loudness l = crisp::sounds::Measure(AsFloat(b.s), 1, EFFECT_RATE);
     double gain = std::pow(10.0, (EFFECT_PEAK_DB - l.peak) / 20.0);
     double momentary = l.maxMomentary + 20.0 * std::log10(gain);
-    if (momentary > EFFECT_MAX_MOMENTARY)
-        gain *= std::pow(10.0, (EFFECT_MAX_MOMENTARY - momentary) / 20.0);
+    if (momentary > maxMomentary)
+        gain *= std::pow(10.0, (maxMomentary - momentary) / 20.0);
     return ToClip(name, b.s, EFFECT_RATE, gain);
 }
 
@@ -361,7 +368,7 @@ std::vector<AudioClip> MakeAll() {
         b.Note(
             0.0, 0.12,
             [](double t) { return Env(t, 0.001, 0.025) * std::sin(2 * PI * (180.0 + 200 * std::exp(-t / 0.01)) * t); },
-            0.6);
+            0.3);
         b.Note(
             0.005, 0.5, [](double t) { return Bell(Midi(79), t, 0.16); }, 0.5);
         b.Note(
@@ -423,28 +430,36 @@ std::vector<AudioClip> MakeAll() {
             0.045, 0.2, [](double t) { return Bell(Midi(88), t, 0.07); }, 0.45);
     }));
     // Moving between menu panels: a soft airy swell.
-    clips.push_back(MakeEffect("menu_move", 0.45, [](Buffer& b) {
-        Lcg n{99u};
-        double low = 0.0, band = 0.0;
-        b.Note(
-            0.0, 0.45,
-            [&](double t) {
-                double a = 0.02 + 0.25 * (t / 0.45);
-                low += a * (n.Next() - low);
-                band += 0.5 * (low - band);
-                return (low - band) * std::sin(PI * t / 0.45);
-            },
-            1.0);
-        b.Note(
-            0.05, 0.35, [](double t) { return Pad(Midi(72), t, 0.35) * 0.5; }, 0.15);
-    }));
+    clips.push_back(MakeEffect(
+        "menu_move", 0.45,
+        [](Buffer& b) {
+            Lcg n{99u};
+            double low = 0.0, band = 0.0;
+            b.Note(
+                0.0, 0.45,
+                [&](double t) {
+                    double a = 0.02 + 0.25 * (t / 0.45);
+                    low += a * (n.Next() - low);
+                    band += 0.5 * (low - band);
+                    return (low - band) * std::sin(PI * t / 0.45);
+                },
+                1.0);
+            b.Note(
+                0.05, 0.35, [](double t) { return Pad(Midi(72), t, 0.35) * 0.5; }, 0.15);
+        },
+        -21.0));
     // A button: a tiny rounded pop.
-    clips.push_back(MakeEffect("button", 0.12, [](Buffer& b) {
-        b.Note(
-            0.0, 0.1,
-            [](double t) { return Env(t, 0.002, 0.02) * std::sin(2 * PI * (600.0 + 500 * std::exp(-t / 0.01)) * t); },
-            0.8);
-    }));
+    clips.push_back(MakeEffect(
+        "button", 0.12,
+        [](Buffer& b) {
+            b.Note(
+                0.0, 0.1,
+                [](double t) {
+                    return Env(t, 0.002, 0.02) * std::sin(2 * PI * (600.0 + 500 * std::exp(-t / 0.01)) * t);
+                },
+                0.8);
+        },
+        -20.0));
     // The wheel's tick: a small wooden tick.
     clips.push_back(MakeEffect("wheel_tick", 0.06, [](Buffer& b) {
         b.Note(

@@ -1,0 +1,90 @@
+// crisp-listen: plays the game without a window or a sound card and writes what it would
+// sound like. The real scenes run at 60 frames a second with OpenAL Soft's loopback
+// device mixing each frame into a WAV file, and the loudness and peak of each file are
+// printed.
+//
+//   crisp-listen <out-folder> [seconds]
+//     menu.wav   the main menu, its music moving between the panels every few seconds
+//     play.wav   the gameplay scene with the automatic tapper playing perfect taps
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../crisp-sounds/Loudness.h"
+#include "backend/desktop/AlAudioOutput.h"
+#include "content/Autoplay.h"
+#include "content/Scenes.h"
+#include "content/audio/AudioContent.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/files/Files.h"
+#include "platform/scene/World.h"
+#include "platform/session/PlatformSession.h"
+#include "presentation/Audio.h"
+
+namespace {
+
+constexpr int RATE = crisp::AlAudioOutput::SAMPLE_RATE;
+constexpr int FPS = 60;
+
+bool Record(const std::string& scene, const std::string& path, int seconds, const std::string& userDir) {
+    crisp::PlatformOptions options;
+    options.userDir = userDir;
+    options.seed = 7;
+    options.echoLog = false;
+    crisp::PlatformSession session(options);
+    crisp::World world;
+    session.Attach(world);
+    auto output = crisp::AlAudioOutput::OpenLoopback(RATE);
+    if (!output)
+        return false;
+    crisp::AlAudioOutput* out = output.get();
+    world.System<crisp::AudioSystem>().SetOutput(std::move(output));
+    crisp::content::RegisterScenes(world);
+    if (scene == "breakfast") {
+        world.SetSceneBuiltHook([](crisp::World& w) {
+            if (w.sceneName() == "breakfast")
+                crisp::content::AddAutoplay(w, crisp::TestScores::TestCase::perfect);
+        });
+    }
+    world.OpenScene(scene);
+    crisp::AudioClip mix;
+    mix.name = scene;
+    mix.sampleRate = RATE;
+    mix.channels = 2;
+    std::vector<float> block(2 * RATE / FPS);
+    for (int frame = 0; frame < seconds * FPS; ++frame) {
+        // Without a menu that moves, the music still moves between the panels.
+        if (scene != "breakfast" && frame > 0 && frame % (12 * FPS) == 0) {
+            if (crisp::Audio* a = crisp::content::audio::FindAudio(world))
+                a->SetMusicClipWithFade(crisp::content::audio::PanelMusic(frame / (12 * FPS) + 1), 0.0f);
+        }
+        world.Step(1.0f / FPS);
+        out->Render(block.data(), RATE / FPS);
+        mix.samples.insert(mix.samples.end(), block.begin(), block.end());
+    }
+    crisp::sounds::Loudness l = crisp::sounds::Measure(mix.samples, 2, RATE);
+    std::printf("%-10s %3d s  integrated %6.1f LUFS  loudest 400 ms %6.1f LUFS  peak %6.2f dBFS\n", scene.c_str(),
+                seconds, l.integrated, l.maxMomentary, l.peak);
+    return crisp::Files::WriteAtomic(path, crisp::wav::Encode(mix));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: crisp-listen <out-folder> [seconds]\n");
+        return 2;
+    }
+    std::string folder = argv[1];
+    int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
+    std::filesystem::create_directories(folder);
+    const char* sounds = std::getenv("CRISP_SOUNDS");
+    crisp::AudioClips::SetFolder(sounds ? sounds : CRISP_SOUND_DIR);
+    std::string userDir = folder + "/user";
+    bool ok = Record("Main Menu", folder + "/menu.wav", seconds, userDir + "-menu") &&
+              Record("breakfast", folder + "/play.wav", seconds, userDir + "-play");
+    return ok ? 0 : 1;
+}
