@@ -180,11 +180,12 @@ std::optional<ParsedLine> ParseSpecial(const Spelling& spelling, const std::vect
     const std::string word(spelling.word);
     switch (command.verb) {
         case Verb::State:
-            if (words.size() == 1 || (words.size() == 2 && words[1] == "scene")) {
-                command.scene = words.size() == 2;
+            if (words.size() == 1 || (words.size() == 2 && (words[1] == "scene" || words[1] == "progress"))) {
+                command.scene = words.size() == 2 && words[1] == "scene";
+                command.progress = words.size() == 2 && words[1] == "progress";
                 parsed.command = command;
             } else {
-                parsed.error = "state takes nothing, or 'scene'";
+                parsed.error = "state takes nothing, 'scene' or 'progress'";
             }
             return parsed;
         case Verb::Press: {

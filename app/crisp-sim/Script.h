@@ -21,7 +21,7 @@ enum class Verb {
     AppPause,        // app-pause on|off
     ClearHighScore,  // clear-highscore
     SignedIn,        // signed-in yes|no
-    State,           // state [scene]
+    State,           // state [scene|progress]
     Swipe,           // swipe left|right|up|down
     Press,           // press NAME
     Drag,            // drag DX DY
@@ -41,6 +41,7 @@ struct Command {
     std::string name;                    // Press: an object's name; Swipe: the direction
     double dx = 0.0, dy = 0.0;           // Drag, reference pixels
     bool scene = false;                  // State: the scene's line instead of the game's
+    bool progress = false;               // State: the save record's and the wheel's line
 };
 
 struct ScriptError {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "content/Autoplay.h"
@@ -25,6 +26,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/DragTrigger.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "progress/play/Gyrello.h"
 #include "progress/play/ToastCollector.h"
 #include "progress/state/DataManager.h"
 #include "scenes/play/CameraRotator.h"
@@ -79,6 +82,9 @@ Commands ('#' starts a comment; blank lines are skipped):
                      (in a scene without a Game: state game=none)
   state scene        print one line: scene name=.. currentTransition=.. isTransitioning=..
                      rig=x,y,z@pitch,yaw,roll (the menu's and the orbit camera's, or none)
+  state progress     print one line: progress trophies=.. equipped=.. owned=id,id,..
+                     thrown=template:count,.. wheel=free|locked|spinning|reward|none
+                     countdown=hh:mm:ss lastTimeGyrello=ticks
   swipe DIRECTION    a quick stroke of the pointer across the middle of the screen, left,
                      right, up or down, over three frames, as a finger swipes
   press NAME         press and release the middle of the active object NAME on the screen
@@ -225,6 +231,7 @@ struct Session::Impl {
     void Step(std::int64_t frames);
     void PrintState();
     void PrintScene();
+    void PrintProgress();
     std::string Press(const std::string& name);
     void Swipe(const std::string& direction);
     void Drag(double dx, double dy);
@@ -411,6 +418,32 @@ void Session::Impl::PrintScene() {
     out << '\n';
 }
 
+void Session::Impl::PrintProgress() {
+    const SaveData& data = DataManager::LoadedData();
+    out << "progress trophies=" << data.trophies << " equipped=" << data.equippedToast << " owned=";
+    for (int i = 0; i < data.unlockedSkins.size(); ++i) out << (i ? "," : "") << data.unlockedSkins[i];
+    std::map<std::string, int> thrown;
+    for (ToastCollector* t : world->FindObjectsOfType<ToastCollector>()) ++thrown[t->gameObject().name()];
+    out << " thrown=";
+    bool first = true;
+    for (const auto& [name, count] : thrown) {
+        out << (first ? "" : ",") << name << ':' << count;
+        first = false;
+    }
+    if (thrown.empty())
+        out << "none";
+    out << " wheel=";
+    if (Gyrello* g = world->FindObjectOfType<Gyrello>()) {
+        const bool reward = g->rewardUI && g->rewardUI->enabled();
+        out << (g->isSpinning ? "spinning" : reward ? "reward" : g->IsLocked() ? "locked" : "free");
+        if (g->cooldownText && g->IsLocked())
+            out << " countdown=" << g->cooldownText->text;
+    } else {
+        out << "none";
+    }
+    out << " lastTimeGyrello=" << data.lastTimeGyrello.ticks << '\n';
+}
+
 glm::vec2 Session::Impl::Reference(glm::vec2 referencePixels) const {
     return referencePixels * Canvas::ScaleFactor(Screen::SizeOf(*world));
 }
@@ -501,7 +534,9 @@ std::string Session::Impl::Do(const Command& c) {
             services.signedIn = c.on;
             return {};
         case Verb::State:
-            if (c.scene)
+            if (c.progress)
+                PrintProgress();
+            else if (c.scene)
                 PrintScene();
             else
                 PrintState();
