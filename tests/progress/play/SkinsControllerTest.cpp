@@ -91,6 +91,18 @@ TEST_F(SkinsControllerTest, OpensOnTheWornSkinInPriceOrderAndStepsWrapAround) {
     EXPECT_TRUE(shop->rightArrow->activeSelf());
 }
 
+TEST_F(SkinsControllerTest, ASwipeToTheLeftShowsTheNextSkinAndOneToTheRightThePrevious) {
+    Open({PLAIN, RYE, WAFFLE});
+    SwipeDetector::Send(*world, SwipeDirection::Left);
+    Frames(1);
+    EXPECT_EQ(shop->SelectedSkin().skinName, "Rye");
+    SwipeDetector::Send(*world, SwipeDirection::Right);
+    SwipeDetector::Send(*world, SwipeDirection::Right);
+    SwipeDetector::Send(*world, SwipeDirection::Up);
+    Frames(1);
+    EXPECT_EQ(shop->SelectedSkin().skinName, "Waffle");
+}
+
 TEST_F(SkinsControllerTest, ACatalogueOfOneHidesBothArrowsAndKeepsShowingIt) {
     Open({PLAIN});
     EXPECT_FALSE(shop->leftArrow->activeSelf());
