@@ -250,6 +250,7 @@ struct Session::Impl {
     std::string lastScene;
     Handle<CinematicMenu> menu;
     int lastPanel = -2;
+    bool menuTravelled = false;  // the menu has begun its first move
     std::uint64_t framesStepped = 0;
     bool opened = false;
 };
@@ -314,6 +315,7 @@ void Session::Impl::SceneBuilt(World& w) {
     lastScene = w.sceneName();
     menu = w.FindObjectOfType<CinematicMenu>();
     lastPanel = -2;
+    menuTravelled = false;
     Game* found = w.FindObjectOfType<Game>();
     game = found;
     if (!found)
@@ -331,7 +333,10 @@ void Session::Impl::Step(std::int64_t frames) {
     for (std::int64_t i = 0; i < frames; ++i) {
         w.Step(dt);
         // The menu settles on a panel when its camera arrives.
-        if (CinematicMenu* m = menu.get(); m && tracer && !m->IsTransitioning() && m->currentTransition != lastPanel) {
+        CinematicMenu* m = menu.get();
+        if (m && m->IsTransitioning())
+            menuTravelled = true;
+        if (m && tracer && menuTravelled && !m->IsTransitioning() && m->currentTransition != lastPanel) {
             lastPanel = m->currentTransition;
             tracer->MenuPanel(lastPanel);
         }
