@@ -20,3 +20,7 @@ else()
 endif()
 target_compile_definitions(crisp_state_tests PRIVATE
   CRISP_SAVE_TOOL="$<TARGET_FILE:crisp-save>" CRISP_SAVE_PEER="${save_peer}" CRISP_MONO="${CRISP_MONO}")
+
+# The skin author's tool, run as a program.
+add_dependencies(crisp_state_tests crisp-skin)
+target_compile_definitions(crisp_state_tests PRIVATE CRISP_SKIN_TOOL="$<TARGET_FILE:crisp-skin>")

@@ -1,0 +1,145 @@
+// crisp-skin: the skin author's tool. "new" writes a skin file with a fresh random id that no
+// skin in the folders already has; "check" reads folders as the game does and lists what it
+// would sell, saying why a file would be left out.
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/assets/Assets.h"
+#include "platform/files/Files.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "progress/state/SkinDatabase.h"
+
+namespace {
+
+using namespace crisp;
+
+constexpr const char* USAGE =
+    "usage: crisp-skin new NAME [--folder DIR] [--cost N] [--like FILE]\n"
+    "       crisp-skin check [DIR]...\n"
+    "\n"
+    "  new    write DIR/NAME.skin.json (DIR: assets/skins) with a random id in [0, 10000000)\n"
+    "         that no skin under DIR has; its looks are those of FILE, or a plain slice\n"
+    "  check  read every skin file under the folders (default: the game's resource folders)\n"
+    "         as the game does; one line a skin in the shop's order, and one for each file left\n"
+    "         out; exit 1 when any is\n";
+
+int Fail(const std::string& message) {
+    std::cerr << "crisp-skin: " << message << "\n";
+    return 2;
+}
+
+// A slice as the game draws one when a skin gives nothing else: crust, crumb on both faces.
+SkinLook PlainLook() {
+    SkinLook look;
+    SkinPart crust;
+    crust.color = {0.89f, 0.7f, 0.43f, 1.0f};
+    crust.radius = 0.006f;
+    SkinPart crumb;
+    crumb.shape = SkinPart::Shape::Box;
+    crumb.size = {0.0156f, 0.094f, 0.094f};
+    crumb.color = {0.98f, 0.95f, 0.88f, 1.0f};
+    look.parts = {crust, crumb};
+    return look;
+}
+
+int New(const std::vector<std::string>& args) {
+    if (args.empty() || args[0].empty() || args[0][0] == '-')
+        return Fail("new needs a NAME");
+    std::string folder = "assets/skins", like;
+    Skin skin;
+    skin.skinName = args[0];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const bool more = i + 1 < args.size();
+        if (args[i] == "--folder" && more) {
+            folder = args[++i];
+        } else if (args[i] == "--like" && more) {
+            like = args[++i];
+        } else if (args[i] == "--cost" && more) {
+            const std::string& word = args[++i];
+            auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), skin.cost);
+            if (error != std::errc() || end != word.data() + word.size() || skin.cost < 0)
+                return Fail("--cost needs a whole number");
+        } else {
+            return Fail("unknown argument " + args[i]);
+        }
+    }
+    skin.previewLook = skin.gameplayLook = PlainLook();
+    if (!like.empty()) {
+        auto bytes = Files::Read(like);
+        std::string why;
+        auto model = bytes ? SkinDatabase::Parse(std::string(bytes->begin(), bytes->end()), &why) : std::nullopt;
+        if (!model)
+            return Fail(like + ": " + (bytes ? why : "cannot be read"));
+        skin.previewLook = model->previewLook;
+        skin.gameplayLook = model->gameplayLook;
+    }
+    std::string file = folder;
+    if (file.back() != '/')
+        file += '/';
+    std::string stem;
+    for (char c : skin.skinName)
+        stem += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '-';
+    file += stem + SkinDatabase::FILE_ENDING;
+    if (Files::Exists(file))
+        return Fail(file + " already exists");
+
+    // The ids that the folder's skins and the game's hold, so the new one joins no other
+    // (the game would leave a second skin of an id out).
+    std::set<std::int32_t> taken;
+    std::vector<std::string> folders = Assets::Folders();
+    folders.push_back(folder);
+    Assets::Configure(folders);
+    LogCapture quiet;
+    for (const Skin& s : SkinDatabase::LoadAllSkins()) taken.insert(s.id);
+    Random::Seed(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) | 1u);
+    do {
+        skin.GenerateRandomID();
+    } while (taken.count(skin.id));
+    const std::string text = SkinDatabase::ToText(skin);
+    std::string error;
+    Files::MakeFolders(folder);
+    if (!Files::WriteAtomic(file, Bytes(text.begin(), text.end()), &error))
+        return Fail(file + ": " + error);
+    std::cout << file << " id " << skin.id << "\n";
+    return 0;
+}
+
+int Check(const std::vector<std::string>& folders) {
+    if (!folders.empty())
+        Assets::Configure(folders);
+    LogCapture log;
+    const auto& skins = SkinDatabase::LoadAllSkins();
+    for (const Skin& s : skins) {
+        std::cout << s.id << "  " << (s.isUnlockedByDefault ? "owned" : std::to_string(s.cost)) << "  " << s.skinName
+                  << "  " << s.source << "\n";
+    }
+    for (const std::string& line : log.Lines()) std::cout << line << "\n";
+    if (Assets::Folders().empty())
+        std::cout << "no resource folder found\n";
+    std::cout << skins.size() << " skins, " << log.Lines().size() << " left out\n";
+    return log.Lines().empty() && !skins.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        std::cout << USAGE;
+        return args.empty() ? 2 : 0;
+    }
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "new")
+        return New(args);
+    if (command == "check")
+        return Check(args);
+    return Fail("unknown command " + command + "\n" + USAGE);
+}
