@@ -1,0 +1,291 @@
+#include "Api.h"
+
+#include <sodium.h>
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "core/Game.h"
+
+namespace crisp::leaderboard {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::size_t MAX_NAME_BYTES = 24;
+constexpr std::size_t MAX_CACHED_PLAYERS = 1u << 20;
+constexpr std::size_t MAX_ID_BYTES = 64;
+constexpr std::size_t MAX_SECRET_BYTES = 128;
+// The key of the secrets' hash: fixed, so a store moves between servers. The secrets are
+// 256 random bits, so a fast keyed hash is enough; a slow password hash would cost the
+// server a core for every submission.
+constexpr unsigned char HASH_KEY[crypto_generichash_KEYBYTES] = "crisp-leaderboard secret v1....";
+
+Response Error(int status, const std::string& reason) {
+    return {status, Json{{"error", reason}}.dump(), 0};
+}
+
+Response Ok(const Json& body, int status = 200) {
+    return {status, body.dump(), 0};
+}
+
+std::string Hex(const unsigned char* bytes, std::size_t n) {
+    std::string out(n * 2 + 1, '\0');
+    sodium_bin2hex(out.data(), out.size(), bytes, n);
+    out.pop_back();
+    return out;
+}
+
+std::string RandomHex(std::size_t bytes) {
+    std::vector<unsigned char> b(bytes);
+    randombytes_buf(b.data(), b.size());
+    return Hex(b.data(), b.size());
+}
+
+bool ParseSpan(const Request& r, Span& span) {
+    auto it = r.query.find("board");
+    if (it == r.query.end() || it->second == "alltime") {
+        span = Span::AllTime;
+    } else if (it->second == "daily") {
+        span = Span::Daily;
+    } else if (it->second == "weekly") {
+        span = Span::Weekly;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// An integer query parameter in [lo, hi], `fallback` when absent.
+bool ParseCount(const Request& r, int lo, int hi, int fallback, int& out) {
+    auto it = r.query.find("n");
+    if (it == r.query.end()) {
+        out = fallback;
+        return true;
+    }
+    const std::string& v = it->second;
+    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+    return ec == std::errc() && p == v.data() + v.size() && out >= lo && out <= hi;
+}
+
+// A name the table can show: 1..24 bytes of valid UTF-8 with no control characters.
+bool GoodName(const std::string& name) {
+    if (name.empty() || name.size() > MAX_NAME_BYTES)
+        return false;
+    for (std::size_t i = 0; i < name.size();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        int more = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (more < 0 || c < 0x20 || c == 0x7F || i + static_cast<std::size_t>(more) >= name.size())
+            return false;
+        for (int k = 1; k <= more; ++k)
+            if ((static_cast<unsigned char>(name[i + k]) >> 6) != 2)
+                return false;
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+
+Json RowsJson(const std::vector<Row>& rows) {
+    Json list = Json::array();
+    for (const Row& r : rows)
+        list.push_back({{"rank", r.rank}, {"player", r.player}, {"name", r.name}, {"score", r.score}});
+    return list;
+}
+
+}  // namespace
+
+std::int64_t ScoreRules::Ceiling(std::int64_t seconds) const {
+    if (seconds < 0)
+        seconds = 0;
+    const double taps = std::floor(static_cast<double>(seconds) / secondsPerTap) + 1.0;
+    const double ceiling = taps * static_cast<double>(maxPointsPerTap);
+    return ceiling >= 9.0e18 ? INT64_MAX : static_cast<std::int64_t>(ceiling);
+}
+
+ScoreRules ScoreRules::OfGame() {
+    const Game defaults;
+    return {defaults.maxMultiplier, static_cast<double>(defaults.stopTimeAfterCook)};
+}
+
+Api::Api(Store& store, ApiOptions options) : store_(store), options_(std::move(options)) {
+    if (!options_.now) {
+        options_.now = [] {
+            using namespace std::chrono;
+            return static_cast<std::int64_t>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+        };
+    }
+}
+
+std::string Api::HashSecret(const std::string& secret) {
+    unsigned char out[crypto_generichash_BYTES];
+    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(secret.data()), secret.size(), HASH_KEY,
+                       sizeof HASH_KEY);
+    return Hex(out, sizeof out);
+}
+
+int Api::Limit(const std::string& key, std::int64_t now) {
+    if (options_.requestsPerMinute <= 0)
+        return 0;
+    const std::int64_t minute = now / 60;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (minute != sweptMinute_) {
+        // Windows of past minutes are dead weight: a flood of addresses cannot grow the map
+        // beyond one minute's worth.
+        for (auto it = windows_.begin(); it != windows_.end();)
+            it = it->second.minute < minute ? windows_.erase(it) : std::next(it);
+        sweptMinute_ = minute;
+    }
+    Window& w = windows_[key];
+    if (w.minute != minute)
+        w = Window{minute, 0};
+    if (++w.count > options_.requestsPerMinute)
+        return static_cast<int>(60 - now % 60);
+    return 0;
+}
+
+bool Api::Authenticate(const Request& r, Player& player, Response& refusal) {
+    constexpr std::string_view BEARER = "Bearer ";
+    const std::string& h = r.authorization;
+    const auto colon = h.find(':');
+    if (h.compare(0, BEARER.size(), BEARER) != 0 || colon == std::string::npos) {
+        refusal = Error(401, "Authorization must be 'Bearer <player>:<secret>'");
+        return false;
+    }
+    const std::string id = h.substr(BEARER.size(), colon - BEARER.size());
+    const std::string secret = h.substr(colon + 1);
+    if (id.empty() || id.size() > MAX_ID_BYTES || secret.empty() || secret.size() > MAX_SECRET_BYTES) {
+        refusal = Error(401, "unknown player or wrong secret");
+        return false;
+    }
+    const std::string hash = HashSecret(secret);
+    std::optional<Player> found;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (auto it = players_.find(id); it != players_.end())
+            found = it->second;
+    }
+    if (!found) {
+        found = store_.FindPlayer(id);
+        if (found) {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (players_.size() >= MAX_CACHED_PLAYERS)
+                players_.clear();
+            players_.emplace(id, *found);
+        }
+    }
+    if (!found || found->secretHash.size() != hash.size() ||
+        sodium_memcmp(found->secretHash.data(), hash.data(), hash.size()) != 0) {
+        refusal = Error(401, "unknown player or wrong secret");
+        return false;
+    }
+    player = *found;
+    return true;
+}
+
+Response Api::Handle(const Request& r) {
+    const std::int64_t now = options_.now();
+    if (r.body.size() > options_.maxBodyBytes)
+        return Error(413, "the body is larger than " + std::to_string(options_.maxBodyBytes) + " bytes");
+    if (r.path == "/v1/health")
+        return Ok({{"ok", true}});
+    if (int wait = Limit("a:" + r.address, now); wait > 0) {
+        Response busy = Error(429, "more than " + std::to_string(options_.requestsPerMinute) + " requests a minute");
+        busy.retryAfter = wait;
+        return busy;
+    }
+
+    const bool get = r.method == "GET";
+    const bool post = r.method == "POST";
+    const bool known = r.path == "/v1/players" || r.path == "/v1/sessions" || r.path == "/v1/scores" ||
+                       r.path == "/v1/rank" || r.path == "/v1/top" || r.path == "/v1/around";
+    if (!known)
+        return Error(404, "no such resource");
+    const bool wantsPost = r.path == "/v1/players" || r.path == "/v1/sessions" || r.path == "/v1/scores";
+    if ((wantsPost && !post) || (!wantsPost && !get))
+        return Error(405, std::string("use ") + (wantsPost ? "POST" : "GET"));
+
+    Json body;
+    if (post && r.path != "/v1/sessions") {
+        body = Json::parse(r.body, nullptr, false);
+        if (body.is_discarded())
+            return Error(400, "the body is not JSON");
+        if (!body.is_object())
+            return Error(400, "the body must be a JSON object");
+    }
+
+    if (r.path == "/v1/players") {
+        auto name = body.find("name");
+        if (name == body.end() || !name->is_string())
+            return Error(400, "'name' must be a string");
+        if (!GoodName(name->get<std::string>()))
+            return Error(400, "'name' must be 1 to 24 bytes of UTF-8 without control characters");
+        Player p;
+        p.name = name->get<std::string>();
+        p.since = now;
+        const std::string secret = RandomHex(32);
+        p.secretHash = HashSecret(secret);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            p.id = RandomHex(12);
+            if (store_.AddPlayer(p))
+                return Ok({{"player", p.id}, {"secret", secret}}, 201);
+        }
+        return Error(503, "the store could not keep the player");
+    }
+
+    if (r.path == "/v1/top") {
+        Span span;
+        int n;
+        if (!ParseSpan(r, span))
+            return Error(400, "'board' must be alltime, daily or weekly");
+        if (!ParseCount(r, 1, 100, 10, n))
+            return Error(400, "'n' must be an integer from 1 to 100");
+        return Ok({{"rows", RowsJson(store_.Top(PeriodOf(span, now), n))}});
+    }
+
+    Player player;
+    Response refusal;
+    if (!Authenticate(r, player, refusal))
+        return refusal;
+    if (int wait = Limit("p:" + player.id, now); wait > 0) {
+        Response busy = Error(429, "more than " + std::to_string(options_.requestsPerMinute) + " requests a minute");
+        busy.retryAfter = wait;
+        return busy;
+    }
+
+    if (r.path == "/v1/sessions")
+        return Ok({{"player", player.id}, {"since", player.since}});
+
+    if (r.path == "/v1/scores") {
+        auto score = body.find("score");
+        if (score == body.end() || !score->is_number_integer())
+            return Error(400, "'score' must be an integer");
+        if (score->is_number_unsigned() && score->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+            return Error(422, "the score is higher than the game allows");
+        const std::int64_t value = score->get<std::int64_t>();
+        if (value < 0)
+            return Error(422, "a score cannot be negative");
+        if (value > options_.rules.Ceiling(now - player.since))
+            return Error(422, "the score is higher than the game allows in the time since the player's first session");
+        std::int64_t best = 0;
+        const bool kept = store_.Submit(player.id, value, now, best);
+        if (!kept && best < value)
+            return Error(503, "the store could not keep the score");
+        return Ok({{"kept", kept}, {"best", best}});
+    }
+
+    Span span;
+    if (!ParseSpan(r, span))
+        return Error(400, "'board' must be alltime, daily or weekly");
+    if (r.path == "/v1/rank") {
+        std::optional<Row> row = store_.RankOf(player.id, PeriodOf(span, now));
+        return Ok({{"rank", row ? row->rank : -1}, {"score", row ? row->score : 0}});
+    }
+    int n;
+    if (!ParseCount(r, 0, 25, 2, n))
+        return Error(400, "'n' must be an integer from 0 to 25");
+    return Ok({{"rows", RowsJson(store_.Around(player.id, PeriodOf(span, now), n))}});
+}
+
+}  // namespace crisp::leaderboard

@@ -1,0 +1,86 @@
+#pragma once
+// The HTTP JSON API of crisp-leaderboard, as a function from a request to a response, so
+// that the server, the tests and the fuzz target run the same code.
+//
+//   POST /v1/players   {"name": "..."}            -> 201 {"player", "secret"}   register
+//   POST /v1/sessions                            -> 200 {"player", "since"}    sign in
+//   POST /v1/scores    {"score": N}              -> 200 {"kept", "best"}       submit
+//   GET  /v1/rank?board=B                        -> 200 {"rank", "score"}      -1 without a row
+//   GET  /v1/top?board=B&n=N                     -> 200 {"rows": [...]}        N in 1..100
+//   GET  /v1/around?board=B&n=N                  -> 200 {"rows": [...]}        N in 0..25
+//   GET  /v1/health                              -> 200 {"ok": true}
+// B is alltime (the default), daily or weekly. All but registration, top and health need
+// "Authorization: Bearer <player>:<secret>". Rows are {"rank", "player", "name", "score"}.
+// Errors are {"error": reason} with 400 (malformed), 401 (who are you), 404, 405, 413
+// (body too large), 422 (a score the game cannot make), 429 (with Retry-After) and 503
+// (the store failed).
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "Store.h"
+
+namespace crisp::leaderboard {
+
+struct Request {
+    std::string method;
+    std::string path;
+    std::multimap<std::string, std::string> query;
+    std::string authorization;  // the header's value
+    std::string body;
+    std::string address;  // of the client
+};
+
+struct Response {
+    int status = 200;
+    std::string body;    // JSON
+    int retryAfter = 0;  // seconds, for 429
+};
+
+// What the game allows: a scoring tap is worth at most the highest multiplier, and the
+// sweep freezes for the stop time after each one, so a player cannot score faster than
+// that since its first session began. Taken from Game's own settings.
+struct ScoreRules {
+    std::int64_t maxPointsPerTap;
+    double secondsPerTap;
+    // The highest score the game allows after `seconds` of play.
+    std::int64_t Ceiling(std::int64_t seconds) const;
+    static ScoreRules OfGame();
+};
+
+struct ApiOptions {
+    std::size_t maxBodyBytes = 1024;
+    int requestsPerMinute = 60;  // per player and per address; 0: no limit
+    ScoreRules rules = ScoreRules::OfGame();
+    std::function<std::int64_t()> now;  // seconds since 1970; the wall clock when empty
+};
+
+class Api {
+public:
+    Api(Store& store, ApiOptions options);
+    Response Handle(const Request& request);
+
+    // The secret's stored form: hex of BLAKE2b, keyed.
+    static std::string HashSecret(const std::string& secret);
+
+private:
+    // Counts a request for `key` in the current minute; seconds to wait when over.
+    int Limit(const std::string& key, std::int64_t now);
+    bool Authenticate(const Request& r, Player& player, Response& refusal);
+
+    Store& store_;
+    ApiOptions options_;
+    std::mutex lock_;
+    struct Window {
+        std::int64_t minute = 0;
+        int count = 0;
+    };
+    std::unordered_map<std::string, Window> windows_;
+    std::int64_t sweptMinute_ = 0;
+    std::unordered_map<std::string, Player> players_;  // authenticated players, a bounded cache
+};
+
+}  // namespace crisp::leaderboard

@@ -1,0 +1,63 @@
+#pragma once
+// Where crisp-leaderboard keeps its players and tables. Two stores behind one interface:
+// SQLite (one file, WAL) for a studio's single machine, Redis sorted sets for scale.
+// Every call is safe from any of the server's threads. A table is all-time, a day or a
+// week; each holds one row a player, its best in that span.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace crisp::leaderboard {
+
+enum class Span { AllTime, Daily, Weekly };
+
+struct Player {
+    std::string id;
+    std::string name;
+    std::string secretHash;  // hex of the keyed hash of the secret; the secret is never kept
+    std::int64_t since = 0;  // seconds since 1970: when the player's first session began
+};
+
+struct Row {
+    int rank = 0;
+    std::string player;
+    std::string name;
+    std::int64_t score = 0;
+};
+
+// The tables a score at `now` goes into: all time, its day and its week.
+struct Period {
+    Span span;
+    std::int64_t number;  // the day or week since 1970 (weeks from Monday); 0 for all time
+};
+Period PeriodOf(Span span, std::int64_t now);
+
+class Store {
+public:
+    virtual ~Store() = default;
+    // False when the id is taken (the caller draws another).
+    virtual bool AddPlayer(const Player& player) = 0;
+    virtual std::optional<Player> FindPlayer(const std::string& id) = 0;
+    // Keeps `score` in each of the three tables of `now` where it beats the player's best.
+    // True when it beat the all-time best; `best` is the all-time best after the call. The
+    // call returns once the score is durable in the store.
+    virtual bool Submit(const std::string& player, std::int64_t score, std::int64_t now, std::int64_t& best) = 0;
+    // The player's row in the table of `period`, or nothing.
+    virtual std::optional<Row> RankOf(const std::string& player, Period period) = 0;
+    virtual std::vector<Row> Top(Period period, int count) = 0;
+    // `count` rows above and below the player, and the player's own.
+    virtual std::vector<Row> Around(const std::string& player, Period period, int count) = 0;
+    // For tests and the benchmark's fill: many players at once, each with a score.
+    virtual bool Fill(const std::vector<Player>& players, const std::vector<std::int64_t>& scores,
+                      std::int64_t now) = 0;
+    virtual std::string Describe() const = 0;
+};
+
+// Opens (creating) the SQLite file at `path`; nothing and `error` set when it cannot.
+std::unique_ptr<Store> OpenSqlite(const std::string& path, std::string& error);
+// Connects to Redis at `host`:`port`; keys start with `prefix`.
+std::unique_ptr<Store> OpenRedis(const std::string& host, int port, const std::string& prefix, std::string& error);
+
+}  // namespace crisp::leaderboard

@@ -1,0 +1,238 @@
+// crisp-leaderboard: the game's leaderboard server. See USAGE.
+#include <httplib.h>
+#include <signal.h>
+#include <sodium.h>
+
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Api.h"
+#include "Store.h"
+
+namespace {
+
+constexpr const char* USAGE = R"(usage: crisp-leaderboard [options]
+
+The leaderboard server of Crisp: players register, sign in, submit their best scores and
+read their rank and the tables (all time, today, this week) over an HTTP JSON API.
+
+Options:
+  --listen HOST:PORT     where to listen (default 127.0.0.1:8080); port 0 picks a free one,
+                         printed on standard output as "listening on HOST:PORT"
+  --store sqlite|redis   the store (default sqlite)
+  --db FILE              the SQLite file (default crisp-leaderboard.sqlite), made if missing;
+                         WAL mode, so readers never wait for a writer
+  --redis HOST:PORT      the Redis server (default 127.0.0.1:6379)
+  --redis-prefix TEXT    the start of every Redis key (default "crisp:")
+  --threads N            request threads (default: the number of cores, at least 4)
+  --rate-limit N         requests a minute allowed from one player and from one address
+                         (default 60; 0 turns the limit off, for load tests only)
+  --max-body BYTES       the largest request body taken (default 1024)
+  --fill N               before serving, add N players bench0..bench<N-1> with the secrets
+                         secret0..secret<N-1>, first sessions a year ago and random scores
+                         (benchmarks and tests)
+  --help                 this text
+
+API (JSON bodies; B is alltime, daily or weekly; auth is the header
+"Authorization: Bearer <player>:<secret>"):
+  POST /v1/players   {"name": "..."}   -> 201 {"player", "secret"}   register (keep the secret)
+  POST /v1/sessions                    -> 200 {"player", "since"}    sign in (auth)
+  POST /v1/scores    {"score": N}      -> 200 {"kept", "best"}       submit a score (auth)
+  GET  /v1/rank?board=B                -> 200 {"rank", "score"}      the player's rank, -1 if none (auth)
+  GET  /v1/top?board=B&n=N             -> 200 {"rows": [...]}        the first N (1..100)
+  GET  /v1/around?board=B&n=N          -> 200 {"rows": [...]}        N rows each side of the player (auth)
+  GET  /v1/health                      -> 200 {"ok": true}
+
+Rules: a player submits only for itself (its id and secret; the server keeps only a keyed
+hash of the secret). A score is kept only when it beats the player's best in a table.
+A score is refused (422) when it is negative or higher than the game allows in the time
+since the player's first session: each scoring tap is worth at most the game's highest
+multiplier and the sweep freezes for its stop time after each tap. Malformed JSON and
+wrong types get 400 with a reason, a body over the limit 413, an unknown or wrong
+secret 401, and more requests than the rate limit 429 with Retry-After. Every statement
+is prepared; nothing a client sends reaches another player's row.
+
+Redis keys (hash tags in braces, so each key sits in one Redis Cluster slot):
+  <prefix>player:{<id>}    hash: name, secret (hash), since
+  <prefix>table:{alltime}  sorted set: all-time bests
+  <prefix>table:{d<day>}   sorted set: the bests of a day (days since 1970), kept 8 days
+  <prefix>table:{w<week>}  sorted set: the bests of a week (from Monday), kept 15 days
+
+SIGTERM or SIGINT: stops taking connections, answers the requests under way, closes the
+store (SQLite checkpoints its log) and exits 0. A score is acknowledged only once the
+store holds it, so nothing acknowledged is lost, even to SIGKILL.
+)";
+
+bool HostPort(const std::string& text, std::string& host, int& port) {
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    host = text.substr(0, colon);
+    const char* b = text.data() + colon + 1;
+    const char* e = text.data() + text.size();
+    auto [p, ec] = std::from_chars(b, e, port);
+    return ec == std::errc() && p == e && b != e && port >= 0 && port <= 65535;
+}
+
+template <class T>
+bool Number(const std::string& text, T& out) {
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p == text.data() + text.size() && !text.empty();
+}
+
+int Fail(const std::string& why) {
+    std::fprintf(stderr, "crisp-leaderboard: %s\n", why.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace crisp::leaderboard;
+    std::string listenHost = "127.0.0.1", redisHost = "127.0.0.1", store = "sqlite", db = "crisp-leaderboard.sqlite",
+                prefix = "crisp:";
+    int listenPort = 8080, redisPort = 6379, threads = 0, fill = 0;
+    ApiOptions api;
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc)
+                return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (flag == "--help" || flag == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        } else if (flag == "--listen") {
+            if (!value(v) || !HostPort(v, listenHost, listenPort))
+                return Fail("--listen needs HOST:PORT");
+        } else if (flag == "--store") {
+            if (!value(store) || (store != "sqlite" && store != "redis"))
+                return Fail("--store is sqlite or redis");
+        } else if (flag == "--db") {
+            if (!value(db) || db.empty())
+                return Fail("--db needs a file");
+        } else if (flag == "--redis") {
+            if (!value(v) || !HostPort(v, redisHost, redisPort))
+                return Fail("--redis needs HOST:PORT");
+        } else if (flag == "--redis-prefix") {
+            if (!value(prefix))
+                return Fail("--redis-prefix needs a value");
+        } else if (flag == "--threads") {
+            if (!value(v) || !Number(v, threads) || threads < 1 || threads > 1024)
+                return Fail("--threads needs a number from 1 to 1024");
+        } else if (flag == "--rate-limit") {
+            if (!value(v) || !Number(v, api.requestsPerMinute) || api.requestsPerMinute < 0)
+                return Fail("--rate-limit needs a number, 0 or more");
+        } else if (flag == "--max-body") {
+            if (!value(v) || !Number(v, api.maxBodyBytes) || api.maxBodyBytes < 16)
+                return Fail("--max-body needs a number of bytes, 16 or more");
+        } else if (flag == "--fill") {
+            if (!value(v) || !Number(v, fill) || fill < 0)
+                return Fail("--fill needs a number of players");
+        } else {
+            return Fail("unknown option " + flag + " (see --help)");
+        }
+    }
+    if (sodium_init() < 0)
+        return Fail("libsodium could not start");
+
+    // SIGTERM and SIGINT are taken by one thread that stops the server; no handler runs
+    // inside a request.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    std::string error;
+    std::unique_ptr<Store> s =
+        store == "sqlite" ? OpenSqlite(db, error) : OpenRedis(redisHost, redisPort, prefix, error);
+    if (!s)
+        return Fail("the store cannot be opened: " + error);
+
+    if (fill > 0) {
+        const std::int64_t now = static_cast<std::int64_t>(time(nullptr));
+        std::vector<Player> players;
+        std::vector<std::int64_t> scores;
+        players.reserve(static_cast<std::size_t>(fill));
+        const std::string hashPrefix;
+        for (int i = 0; i < fill; ++i) {
+            const std::string n = std::to_string(i);
+            players.push_back({"bench" + n, "Bench " + n, Api::HashSecret("secret" + n), now - 365 * 86400});
+            scores.push_back(static_cast<std::int64_t>(randombytes_uniform(100000)));
+        }
+        if (!s->Fill(players, scores, now))
+            return Fail("the store could not take the fill");
+        std::printf("filled %d players\n", fill);
+    }
+
+    Api handler(*s, api);
+    httplib::Server server;
+    const unsigned cores = std::max(4u, std::thread::hardware_concurrency());
+    const std::size_t poolSize = threads > 0 ? static_cast<std::size_t>(threads) : cores;
+    server.new_task_queue = [poolSize] { return new httplib::ThreadPool(poolSize); };
+    server.set_payload_max_length(api.maxBodyBytes);
+    server.set_read_timeout(5, 0);
+    server.set_write_timeout(5, 0);
+    server.set_keep_alive_max_count(100000);
+    auto serve = [&handler](const httplib::Request& req, httplib::Response& res) {
+        Request r;
+        r.method = req.method;
+        r.path = req.path;
+        for (const auto& [k, v] : req.params) r.query.emplace(k, v);
+        r.authorization = req.get_header_value("Authorization");
+        r.body = req.body;
+        r.address = req.remote_addr;
+        Response out = handler.Handle(r);
+        res.status = out.status;
+        if (out.retryAfter > 0)
+            res.set_header("Retry-After", std::to_string(out.retryAfter));
+        res.set_content(out.body, "application/json");
+    };
+    server.Get(R"(/.*)", serve);
+    server.Post(R"(/.*)", serve);
+    server.Put(R"(/.*)", serve);
+    server.Delete(R"(/.*)", serve);
+    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty())
+            return;
+        if (res.status == 413) {
+            res.set_content(R"({"error":"the body is too large"})", "application/json");
+        } else if (res.status == 400) {
+            res.set_content(R"j({"error":"malformed request (a POST needs a Content-Length)"})j", "application/json");
+        }
+    });
+
+    if (listenPort == 0) {
+        listenPort = server.bind_to_any_port(listenHost);
+    } else if (!server.bind_to_port(listenHost, listenPort)) {
+        listenPort = -1;
+    }
+    if (listenPort < 0)
+        return Fail("cannot listen on " + listenHost);
+    std::printf("listening on %s:%d (%s)\n", listenHost.c_str(), listenPort, s->Describe().c_str());
+    std::fflush(stdout);
+
+    std::thread stopper([&] {
+        int got = 0;
+        sigwait(&stopSignals, &got);
+        server.stop();
+    });
+    server.listen_after_bind();
+    // listen_after_bind returns once stopped: requests under way have been answered.
+    if (stopper.joinable()) {
+        pthread_kill(stopper.native_handle(), SIGTERM);
+        stopper.join();
+    }
+    s.reset();
+    std::printf("stopped\n");
+    return 0;
+}

@@ -1,0 +1,129 @@
+// The crisp-leaderboard program as a studio runs it: its help, a clean stop on SIGTERM,
+// and a SIGKILL in the middle of a stream of submissions that loses nothing it
+// acknowledged.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "LeaderboardTestSupport.h"
+
+namespace crisp::leaderboard {
+namespace {
+
+using Json = nlohmann::json;
+constexpr int PLAYERS = 50;
+
+std::string Auth(int i) {
+    return "Bearer bench" + std::to_string(i) + ":secret" + std::to_string(i);
+}
+
+class ProgramTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (std::string(GetParam()) == "redis") {
+            redis = std::make_unique<test::RedisServer>(folder.path());
+            if (!redis->running())
+                GTEST_SKIP() << "redis-server could not be started: " << redis->why();
+        }
+    }
+    std::vector<std::string> StoreArgs() const {
+        if (redis)
+            return {"--store", "redis", "--redis", "127.0.0.1:" + std::to_string(redis->port())};
+        return {"--db", folder.path() + "board.sqlite"};
+    }
+    test::Folder folder;
+    std::unique_ptr<test::RedisServer> redis;
+};
+
+TEST_P(ProgramTest, EveryAcknowledgedScoreSurvivesAKillDuringSubmissions) {
+    std::vector<std::string> args = StoreArgs();
+    args.insert(args.end(), {"--fill", std::to_string(PLAYERS), "--rate-limit", "0"});
+    auto server = std::make_unique<test::ServerProcess>(folder.path(), args);
+    ASSERT_GT(server->port(), 0) << server->Output();
+
+    // Four clients submit rising scores; what came back 200 is acknowledged.
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    std::map<int, std::int64_t> acknowledged;
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 4; ++t) {
+        clients.emplace_back([&, t] {
+            httplib::Client c("127.0.0.1", server->port());
+            c.set_read_timeout(2, 0);
+            for (std::int64_t n = 1; !stop; ++n) {
+                const int player = static_cast<int>((n * 4 + t) % PLAYERS);
+                const std::int64_t score = 100000 + n * 4 + t;
+                httplib::Headers h{{"Authorization", Auth(player)}};
+                auto r = c.Post("/v1/scores", h, Json{{"score", score}}.dump(), "application/json");
+                if (!r)
+                    break;  // killed
+                if (r->status == 200) {
+                    std::lock_guard<std::mutex> g(lock);
+                    acknowledged[player] = std::max(acknowledged[player], score);
+                }
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(server->StopWith(SIGKILL), 128 + SIGKILL);
+    stop = true;
+    for (auto& c : clients) c.join();
+    ASSERT_GT(acknowledged.size(), 0u);
+
+    args = StoreArgs();
+    args.push_back("--rate-limit");
+    args.push_back("0");
+    server = std::make_unique<test::ServerProcess>(folder.path(), args);
+    ASSERT_GT(server->port(), 0) << server->Output();
+    httplib::Client c("127.0.0.1", server->port());
+    for (const auto& [player, score] : acknowledged) {
+        auto r = c.Get("/v1/rank", httplib::Headers{{"Authorization", Auth(player)}});
+        ASSERT_TRUE(r);
+        EXPECT_GE(Json::parse(r->body)["score"].get<std::int64_t>(), score) << "bench" << player << " lost a score";
+    }
+}
+
+TEST_P(ProgramTest, SigtermStopsCleanlyAndTheDataStays) {
+    std::vector<std::string> args = StoreArgs();
+    args.push_back("--fill");
+    args.push_back("3");
+    auto server = std::make_unique<test::ServerProcess>(folder.path(), args);
+    ASSERT_GT(server->port(), 0) << server->Output();
+    httplib::Client c("127.0.0.1", server->port());
+    auto r =
+        c.Post("/v1/scores", httplib::Headers{{"Authorization", Auth(1)}}, R"({"score": 999999})", "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200) << r->body;
+    EXPECT_EQ(server->StopWith(SIGTERM), 0);
+    EXPECT_NE(server->Output().find("stopped"), std::string::npos);
+    server = std::make_unique<test::ServerProcess>(folder.path(), StoreArgs());
+    ASSERT_GT(server->port(), 0);
+    httplib::Client again("127.0.0.1", server->port());
+    auto rank = again.Get("/v1/rank", httplib::Headers{{"Authorization", Auth(1)}});
+    ASSERT_TRUE(rank);
+    EXPECT_EQ(Json::parse(rank->body)["score"], 999999);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ProgramTest, ::testing::Values("sqlite", "redis"));
+
+TEST(Program, HelpDocumentsTheApiTheStoresAndTheRules) {
+    test::Folder folder;
+    const std::string out = folder.path() + "help.txt";
+    const std::string cmd =
+        std::string(CRISP_BINARY_DIR) + "/app/crisp-leaderboard/crisp-leaderboard --help > '" + out + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    std::ifstream in(out);
+    const std::string help{std::istreambuf_iterator<char>(in), {}};
+    for (const char* part : {"--store sqlite|redis", "--db FILE", "--redis HOST:PORT", "--rate-limit", "/v1/scores",
+                             "/v1/around", "429", "Retry-After", "table:{alltime}", "SIGTERM"})
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+    const std::string bad =
+        std::string(CRISP_BINARY_DIR) + "/app/crisp-leaderboard/crisp-leaderboard --bogus 2>/dev/null";
+    EXPECT_NE(system(bad.c_str()), 0);
+}
+
+}  // namespace
+}  // namespace crisp::leaderboard
