@@ -144,7 +144,11 @@ void AlAudioOutput::Close() {
     if (!context_ && !device_)
         return;
     if (context_) {
-        for (auto& [source, voice] : voices_) alDeleteSources(1, &voice.source);
+        for (auto& [source, voice] : voices_) {
+            alDeleteSources(1, &voice.source);
+            if (voice.tail)
+                alDeleteSources(1, &voice.tail);
+        }
         for (auto& [clip, buffer] : buffers_) alDeleteBuffers(1, &buffer.id);
         if (reverbSlot_)
             alDeleteAuxiliaryEffectSlots(1, &reverbSlot_);
@@ -233,6 +237,8 @@ void AlAudioOutput::SourceGone(const AudioSource& source) {
     if (context_) {
         alSourceStop(it->second.source);
         alDeleteSources(1, &it->second.source);
+        if (it->second.tail)
+            alDeleteSources(1, &it->second.tail);
     }
     voices_.erase(it);
 }
@@ -268,14 +274,38 @@ void AlAudioOutput::Update(const AudioSystem& system) {
     for (const AudioSource* s : system.sources()) {
         Voice& v = VoiceOf(*s);
         bool shouldPlay = s->isPlaying() && s->isActiveAndEnabled() && s->clip && !s->clip->empty();
-        if (s->clip != v.clip) {
+        bool restart = shouldPlay && (s->playSerial() != v.serial || !v.playing);
+        if (v.tail && v.tailFrames > 0 && --v.tailFrames == 0)
+            alSourceStop(v.tail);
+        if (restart && v.playing) {
+            // Cutting a sound off mid-wave clicks: it goes on on the tail, whose gain
+            // OpenAL Soft ramps down to 0 over its next mix, and the new one starts on a
+            // source of its own.
+            if (!v.tail)
+                alGenSources(1, &v.tail);
+            else
+                alSourceStop(v.tail);
+            std::swap(v.source, v.tail);
+            alSourcef(v.tail, AL_GAIN, 0.0f);
+            v.tailFrames = 2;
+            alSourceStop(v.source);
+            v.fresh = true;
+            v.playing = false;
+        }
+        if (v.fresh || s->clip != v.clip) {
             alSourceStop(v.source);
             alSourcei(v.source, AL_BUFFER, static_cast<ALint>(BufferOf(s->clip)));
             v.clip = s->clip;
             v.playing = false;
+            restart = shouldPlay;
         }
-        const AudioMixerGroup* group = s->outputAudioMixerGroup;
-        float gain = s->volume * (group ? group->Gain() : AudioMixer::DecibelsToGain(0.0f));
+        if (v.fresh) {
+            v.gain = v.pitch = -1.0f;
+            v.loop = v.relative = v.send = -1;
+            v.fresh = false;
+        }
+        const AudioMixerGroup& group = system.GroupOf(*s);
+        float gain = s->volume * group.Gain();
         if (gain != v.gain) {
             alSourcef(v.source, AL_GAIN, gain);
             v.gain = gain;
@@ -302,14 +332,13 @@ void AlAudioOutput::Update(const AudioSystem& system) {
             alSourcef(v.source, AL_REFERENCE_DISTANCE, s->minDistance);
             alSourcef(v.source, AL_MAX_DISTANCE, s->maxDistance);
         }
-        bool send = reverbSlot_ && group && group->name() == AudioSystem::EFFECTS_GROUP;
+        int send = reverbSlot_ && group.name() == AudioSystem::EFFECTS_GROUP ? 1 : 0;
         if (send != v.send) {
             alSource3i(v.source, AL_AUXILIARY_SEND_FILTER, send ? static_cast<ALint>(reverbSlot_) : AL_EFFECTSLOT_NULL,
                        0, AL_FILTER_NULL);
             v.send = send;
         }
-        if (shouldPlay && (s->playSerial() != v.serial || !v.playing)) {
-            alSourceStop(v.source);
+        if (restart) {
             alSourcef(v.source, AL_SEC_OFFSET, s->time());
             alSourcePlay(v.source);
             v.playing = true;

@@ -46,6 +46,9 @@ public:
 private:
     struct Voice {
         unsigned source = 0;
+        unsigned tail = 0;   // a sound cut short by a restart, fading out
+        int tailFrames = 0;  // updates until the tail is stopped
+        bool fresh = true;   // nothing set on `source` yet
         const AudioClip* clip = nullptr;
         std::uint32_t serial = 0;
         bool playing = false;
@@ -53,7 +56,7 @@ private:
         float pitch = -1.0f;
         int loop = -1;
         int relative = -1;
-        bool send = false;
+        int send = -1;
     };
     struct Buffer {
         unsigned id = 0;

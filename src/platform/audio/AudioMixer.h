@@ -1,7 +1,7 @@
 #pragma once
 // The mixer: groups with a volume in decibels, each feeding its parent up to the master,
 // and parameters exposed by name that drive a group's volume. Sources name the group they
-// feed; a source with none feeds the master.
+// feed (see AudioSystem for those that name none).
 #include <map>
 #include <memory>
 #include <string>

@@ -15,7 +15,7 @@ class AudioMixerGroup;
 class AudioSource : public Component {
 public:
     const AudioClip* clip = nullptr;
-    AudioMixerGroup* outputAudioMixerGroup = nullptr;  // none: the master
+    AudioMixerGroup* outputAudioMixerGroup = nullptr;  // none: the effects group
     float volume = 1.0f;                               // linear, kept in 0..1
     float pitch = 1.0f;                                // playback rate
     bool loop = false;

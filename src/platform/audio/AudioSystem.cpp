@@ -9,7 +9,6 @@
 namespace crisp {
 
 AudioSystem::AudioSystem() {
-    master_ = &mixer_.master();
     music_ = &mixer_.AddGroup(MUSIC_GROUP);
     effects_ = &mixer_.AddGroup(EFFECTS_GROUP);
     mixer_.ExposeVolume(MUSIC_PARAMETER, *music_);
@@ -32,12 +31,15 @@ const AudioReverbZone* AudioSystem::ActiveReverb() const {
     return nullptr;
 }
 
+const AudioMixerGroup& AudioSystem::GroupOf(const AudioSource& source) const {
+    return source.outputAudioMixerGroup ? *source.outputAudioMixerGroup : *effects_;
+}
+
 float AudioSystem::EffectiveGain(const AudioSource& source) const {
     if (!source.isPlaying() || !source.isActiveAndEnabled())
         return 0.0f;
     float gain = source.volume;
-    const AudioMixerGroup* group = source.outputAudioMixerGroup ? source.outputAudioMixerGroup : master_;
-    gain *= group->Gain();
+    gain *= GroupOf(source).Gain();
     if (source.spatialBlend > 0.0f) {
         float distance = glm::length(source.gameObject().position() - listenerPosition);
         float d = std::clamp(distance, source.minDistance, std::max(source.minDistance, source.maxDistance));

@@ -49,6 +49,10 @@ public:
     glm::vec3 listenerPosition{0.0f};
 
     const std::vector<AudioSource*>& sources() const { return sources_; }
+    // The group a source feeds. The game's sounds are music or effects, so a source that
+    // names no group (a menu's move sound, the wheel's tick) is an effect, and the
+    // effects volume rules it.
+    const AudioMixerGroup& GroupOf(const AudioSource& source) const;
     // The reverb zone that applies, if any is enabled on an active object.
     const AudioReverbZone* ActiveReverb() const;
 
@@ -66,7 +70,6 @@ public:
 
 private:
     AudioMixer mixer_;
-    AudioMixerGroup* master_;
     AudioMixerGroup* music_;
     AudioMixerGroup* effects_;
     std::unique_ptr<AudioOutput> output_;

@@ -136,6 +136,22 @@ TEST_F(AlLoopbackTest, ASoundStartedInAFrameIsInTheNextMixFromItsFirstPeriod) {
     EXPECT_LT(first - mix.begin(), RATE / AlAudioOutput::REFRESH_HZ);
 }
 
+TEST_F(AlLoopbackTest, PlayingASoundAgainWhileItSoundsDoesNotClick) {
+    NEED_LOOPBACK();
+    AudioSource& s = Source(world->System<AudioSystem>().effectsGroup());
+    s.Play();
+    std::vector<float> before = FrameThenMix(RATE / 60);  // ends mid-wave, far from a zero
+    ASSERT_GT(std::fabs(before.back()), 0.2f);
+    s.Play();  // from the start again
+    std::vector<float> after = FrameThenMix(RATE / 60);
+    std::vector<float> joined(before.end() - 4, before.end());
+    joined.insert(joined.end(), after.begin(), after.begin() + 64);
+    float worst = 0.0f;
+    for (std::size_t i = 1; i + 1 < joined.size(); ++i)
+        worst = std::max(worst, std::fabs(joined[i + 1] - 2.0f * joined[i] + joined[i - 1]));
+    EXPECT_LT(worst, 0.02f) << "a step at the restart";
+}
+
 TEST(AlDeviceTest, TheNullDriverLeavesTheGameSilentWithOneLine) {
     LogCapture log;
     ::setenv("ALSOFT_DRIVERS", "-pulse,null", 1);

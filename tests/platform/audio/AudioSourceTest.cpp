@@ -93,6 +93,10 @@ TEST_F(AudioSourceTest, GainComesFromTheVolumeAndTheMixerGroups) {
     system.mixer().SetFloat("effectsVolume", -80.0f);
     EXPECT_EQ(system.EffectiveGain(effects), 0.0f);
     EXPECT_NEAR(system.EffectiveGain(music), 0.5f, 1e-4f);  // the groups are independent
+    // A source that names no group is an effect: the effects volume rules it.
+    AudioSource& tick = Source(clip);
+    tick.Play();
+    EXPECT_EQ(system.EffectiveGain(tick), 0.0f);
     system.mixer().master().volumeDb = -6.0206f;
     EXPECT_NEAR(system.EffectiveGain(music), 0.25f, 1e-4f);
     float db = 0.0f;
