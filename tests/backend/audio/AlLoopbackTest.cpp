@@ -8,6 +8,7 @@
 
 #include "backend/desktop/AlAudioOutput.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioReverbZone.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/log/Log.h"
@@ -150,6 +151,32 @@ TEST_F(AlLoopbackTest, PlayingASoundAgainWhileItSoundsDoesNotClick) {
     for (std::size_t i = 1; i + 1 < joined.size(); ++i)
         worst = std::max(worst, std::fabs(joined[i + 1] - 2.0f * joined[i] + joined[i - 1]));
     EXPECT_LT(worst, 0.02f) << "a step at the restart";
+}
+
+TEST_F(AlLoopbackTest, AnEnabledReverbZoneLeavesATailAfterAnEffect) {
+    NEED_LOOPBACK();
+    if (!output->hasReverb())
+        GTEST_SKIP() << "this device offers no EFX reverb";
+    AudioClip blip;
+    blip.name = "blip";
+    blip.sampleRate = RATE;
+    blip.samples.assign(clip->samples.begin(), clip->samples.begin() + RATE / 20);
+    const AudioClip* shortClip = AudioClips::Add(std::move(blip));
+    auto& zone = world->CreateObject("Zone").AddComponent<AudioReverbZone>();
+    auto tail = [&](bool reverb) {
+        zone.SetEnabled(reverb);
+        AudioSource& s = Source(world->System<AudioSystem>().effectsGroup());
+        s.clip = shortClip;
+        s.loop = false;
+        s.Play();
+        FrameThenMix(RATE / 10);  // the blip, and a little after
+        double energy = Rms(FrameThenMix(RATE / 5));
+        world->Destroy(s.gameObject());
+        FrameThenMix(RATE / 2);  // let any tail die away
+        return energy;
+    };
+    EXPECT_LT(tail(false), 1e-4);
+    EXPECT_GT(tail(true), 1e-3);
 }
 
 TEST(AlDeviceTest, TheNullDriverLeavesTheGameSilentWithOneLine) {
