@@ -48,6 +48,7 @@ constexpr Spelling SPELLINGS[] = {
     {"swipe", Verb::Swipe, "left, right, up or down"},
     {"press", Verb::Press, "the name of an object on the screen"},
     {"drag", Verb::Drag, "two numbers of reference pixels, across and down"},
+    {"advert", Verb::Advert, "finished, skipped or failed"},
     {"quit", Verb::Quit, nullptr},
 };
 
@@ -212,6 +213,14 @@ std::optional<ParsedLine> ParseSpecial(const Spelling& spelling, const std::vect
             parsed.command = command;
             return parsed;
         }
+        case Verb::Advert:
+            if (words.size() == 2 && (words[1] == "finished" || words[1] == "skipped" || words[1] == "failed")) {
+                command.name = std::string(words[1]);
+                parsed.command = command;
+            } else {
+                parsed.error = word + " takes " + spelling.argument;
+            }
+            return parsed;
         case Verb::Swipe:
             if (words.size() == 2 &&
                 (words[1] == "left" || words[1] == "right" || words[1] == "up" || words[1] == "down")) {

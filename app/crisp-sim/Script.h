@@ -25,6 +25,7 @@ enum class Verb {
     Swipe,           // swipe left|right|up|down
     Press,           // press NAME
     Drag,            // drag DX DY
+    Advert,          // advert finished|skipped|failed
     Quit,            // quit
 };
 

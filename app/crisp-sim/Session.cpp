@@ -20,6 +20,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/World.h"
+#include "platform/services/Advertising.h"
 #include "platform/services/GameServices.h"
 #include "platform/session/PlatformSession.h"
 #include "platform/time/Time.h"
@@ -91,6 +92,8 @@ Commands ('#' starts a comment; blank lines are skipped):
                      (a button's object name; the rest of the line is the name), in one frame
   drag DX DY         hold the pointer on the scene's look-around area (else the middle of the
                      screen) and move it DX, DY reference pixels over ten frames, then let go
+  advert RESULT      end the advert being shown (or one never asked for) as finished, skipped
+                     or failed, as the advertising service would
   quit               quit the application and end the session (the end of the script
                      does the same)
 
@@ -242,6 +245,7 @@ struct Session::Impl {
     std::ostream& err;
     std::string temporaryFolder;
     LocalGameServices services;
+    ScriptedAdvertising adverts;
     std::unique_ptr<PlatformSession> platform;
     std::unique_ptr<World> world;
     std::unique_ptr<Tracer> tracer;
@@ -263,6 +267,13 @@ std::string Session::Impl::Open() {
     DataManager::ForgetLoadedData();
     PersistByName::ForgetAll();
     GameServices::Install(&services);
+    Advertising::Install(&adverts);
+    if (options.trace) {
+        services.onReport = [this](const LocalGameServices::Report& r) {
+            out << "leaderboard submit " << r.score << " to " << r.leaderboardId << "\n";
+        };
+        adverts.onShow = [this] { out << "advert requested\n"; };
+    }
 
     std::string userDir = options.userDir;
     if (userDir.empty()) {
@@ -303,6 +314,7 @@ Session::Impl::~Impl() {
     platform.reset();
     Prefs::Close();
     GameServices::Install(nullptr);
+    Advertising::Install(nullptr);
     Time::SetTimeScale(1.0f);
     if (!temporaryFolder.empty())
         Files::RemoveTree(temporaryFolder);
@@ -553,6 +565,11 @@ std::string Session::Impl::Do(const Command& c) {
             return Press(c.name);
         case Verb::Drag:
             Drag(c.dx, c.dy);
+            return {};
+        case Verb::Advert:
+            adverts.Answer(c.name == "finished"  ? Advertising::ShowResult::Finished
+                           : c.name == "skipped" ? Advertising::ShowResult::Skipped
+                                                 : Advertising::ShowResult::Failed);
             return {};
         case Verb::Quit:
             world->Quit();

@@ -80,6 +80,8 @@ void ScriptedAdvertising::Initialize(const std::string& gameId, bool test) {
 void ScriptedAdvertising::Show() {
     ++shows;
     showing = true;
+    if (onShow)
+        onShow();
     NotifyStart(DEFAULT_PLACEMENT);
 }
 

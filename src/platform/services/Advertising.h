@@ -2,6 +2,7 @@
 // The advertising service: shows a full-screen advert and tells its listeners how it ended.
 // Listeners are called on the main thread. The installed implementation is the house
 // adverts of the game (HouseAdverts.h); tests and the simulator install a scripted one.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ public:
     // Ends the advert being shown (or one that was never asked for) with `result`.
     void Answer(ShowResult result, const std::string& placementId = DEFAULT_PLACEMENT);
 
+    std::function<void()> onShow;              // told of every request (crisp-sim's trace)
     std::vector<std::string> initializedWith;  // game ids, in order
     bool testMode = false;
     int shows = 0;

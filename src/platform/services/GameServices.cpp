@@ -51,6 +51,8 @@ void LocalGameServices::Authenticate(Interactivity, std::function<void(SignInSta
 void LocalGameServices::ReportScore(std::int64_t score, const std::string& leaderboardId,
                                     std::function<void(bool)> done) {
     reports.push_back({score, leaderboardId});
+    if (onReport)
+        onReport(reports.back());
     if (done)
         done(signedIn);
 }

@@ -91,6 +91,8 @@ public:
     bool initialized = false, debugLogging = true, activated = false;
     std::string defaultLeaderboard;
     std::vector<Report> reports;
+    // Told of every submission as it is made (crisp-sim's trace).
+    std::function<void(const Report&)> onReport;
     int authentications = 0;
     int leaderboardShown = 0;
 };
