@@ -2,6 +2,7 @@
 // and its screenshots are checked against where the scene puts things.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -21,8 +22,9 @@ namespace {
 
 constexpr glm::ivec2 SCREEN{540, 960};
 constexpr int FRAMES = 30;
+constexpr const char* STEADY = "--size 540x960 --seed 12345 --fixed-step 0.016666668";
 // The gameplay scene as a returning player sees it: the tutorial's card put away.
-constexpr const char* STEADY = "--size 540x960 --seed 12345 --fixed-step 0.016666668 --scene breakfast --hide Tutorial";
+constexpr const char* IN_PLAY = "--scene breakfast --hide Tutorial";
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path);
@@ -71,9 +73,9 @@ protected:
         return {glm::ivec2(glm::floor(lo)), glm::ivec2(glm::ceil(hi))};
     }
     test::Picture Shoot(const std::string& name, const std::string& extra = "", const std::string& env = "",
-                        int frames = FRAMES) {
+                        int frames = FRAMES, const std::string& scene = IN_PLAY) {
         std::string png = folder.path() + name + ".png";
-        std::string args = std::string(STEADY) + " --frames " + std::to_string(frames) + " --userdir '" +
+        std::string args = std::string(STEADY) + " " + scene + " --frames " + std::to_string(frames) + " --userdir '" +
                            folder.path() + name + "' --screenshot '" + png + "' " + extra;
         int code = test::RunCrisp(args, folder.path() + name + ".log", env);
         EXPECT_EQ(code, 0) << ReadAll(folder.path() + name + ".log");
@@ -121,6 +123,27 @@ TEST_F(RenderTest, InPlayTheShadowsRedrawnWhereThingsMovedMatchAWholeNewShadowMa
     }
 }
 
+TEST_F(RenderTest, EveryScenesOpeningIsDrawnAndNoneIsBlank) {
+    struct Shot {
+        const char* scene;
+        int frames;
+    };
+    // The intro is brief: its first frames, then the menu once its camera has arrived, the
+    // shop, and the gameplay scene's intro shot with the new player's tutorial card.
+    const Shot shots[] = {{"Intro", 1}, {"Main Menu", 60}, {"Skin Shop", 20}, {"breakfast", 20}};
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.scene);
+        std::string name = std::string("scene-") + shot.scene;
+        std::replace(name.begin(), name.end(), ' ', '-');
+        test::Picture picture = Shoot(name, "", "", shot.frames, std::string("--scene '") + shot.scene + "'");
+        ASSERT_EQ(picture.size, SCREEN);
+        EXPECT_GT(picture.Variance(picture.Whole()), 300.0) << "a blank picture";
+        // Not one colour over most of the screen either: the top and bottom halves differ.
+        test::Region top{{0, 0}, {SCREEN.x, SCREEN.y / 2}}, bottom{{0, SCREEN.y / 2}, SCREEN};
+        EXPECT_GT(picture.Variance(top) + picture.Variance(bottom), 200.0);
+    }
+}
+
 TEST_F(RenderTest, TheCommandLineAnswersAsDocumented) {
     struct Case {
         const char* arguments;
@@ -133,7 +156,7 @@ TEST_F(RenderTest, TheCommandLineAnswersAsDocumented) {
         {"--size 12", false, 2, "usage: crisp"},
         {"--frames", false, 2, "--frames needs a value"},
         {"--seed x", false, 2, "bad value for --seed"},
-        {"--scene Nowhere --frames 1", false, 2, "no scene named 'Nowhere'"},
+        {"--scene Nowhere --frames 1", false, 2, "no scene named 'Nowhere'; the scenes are: 'Intro' 'Main Menu'"},
         {"--help", false, 0, "usage: crisp"},
         {"--version", false, 0, "crisp "},
         {"--frames 1", true, 1, "crisp-sim"},
