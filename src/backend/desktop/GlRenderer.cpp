@@ -7,6 +7,7 @@
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <sstream>
 #include <string>
 
 #include "backend/desktop/Shaders.h"
@@ -73,6 +74,11 @@ GlRenderer::~GlRenderer() {
     glDeleteRenderbuffers(2, renderbuffers);
     GLuint textures[] = {sceneColor_, resolveColor_, shadowMap_};
     glDeleteTextures(3, textures);
+    for (Target* t : {&postSource_, &blurA_, &blurB_, &glowA_, &glowB_}) {
+        glDeleteFramebuffers(1, &t->fbo);
+        glDeleteTextures(1, &t->texture);
+    }
+    glDeleteTextures(1, &lutTexture_);
     GLuint arrays[] = {emptyVao_, dynamicVao_};
     glDeleteVertexArrays(2, arrays);
     glDeleteBuffers(1, &dynamicVbo_);
@@ -86,6 +92,10 @@ bool GlRenderer::Init() {
         samples_ = std::clamp(std::atoi(asked), 0, maxSamples);
     const char* whole = std::getenv(ENV_WHOLE_SHADOWS);
     wholeShadows_ = whole && std::strcmp(whole, "1") == 0;
+    if (const char* post = std::getenv(ENV_POST)) {
+        postForced_ = true;
+        postForcedSettings_ = ParsePost(post);
+    }
     // Desktop GL reads the samples in the final pass; GLES 3.0 cannot, and resolves by a blit.
     resolveInFinal_ = !gles_ && samples_ > 0;
     // A clear still pending when a draw first reads a freshly drawn shadow map is done by
@@ -95,11 +105,13 @@ bool GlRenderer::Init() {
     clearBeforeShadows_ = !gles_;
     std::string finalDefines = "#define SAMPLES " + std::to_string(resolveInFinal_ ? samples_ : 0) + "\n";
 
-    bool built = Lit(0, false, false) &&
-                 shadow_.Build("shadow", shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT, gles_) &&
-                 particle_.Build("particle", shaders::PARTICLE_VERTEX, shaders::PARTICLE_FRAGMENT, gles_) &&
-                 worldText_.Build("scene text", shaders::WORLD_TEXT_VERTEX, shaders::WORLD_TEXT_FRAGMENT, gles_) &&
-                 final_.Build("final", shaders::FINAL_VERTEX, (finalDefines + shaders::FINAL_FRAGMENT).c_str(), gles_);
+    bool built =
+        Lit(0, false, false) && shadow_.Build("shadow", shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT, gles_) &&
+        particle_.Build("particle", shaders::PARTICLE_VERTEX, shaders::PARTICLE_FRAGMENT, gles_) &&
+        worldText_.Build("scene text", shaders::WORLD_TEXT_VERTEX, shaders::WORLD_TEXT_FRAGMENT, gles_) &&
+        final_.Build("final", shaders::FINAL_VERTEX, (finalDefines + shaders::FINAL_FRAGMENT).c_str(), gles_) &&
+        blurPass_.Build("blur", shaders::FINAL_VERTEX, shaders::BLUR_FRAGMENT, gles_) &&
+        brightPass_.Build("glow", shaders::FINAL_VERTEX, shaders::BRIGHT_FRAGMENT, gles_);
     if (!built)
         return false;
     if (!atlas_.Init())
@@ -622,6 +634,244 @@ void GlRenderer::DrawFinal() {
     glBindVertexArray(0);
 }
 
+GlRenderer::PostSettings GlRenderer::ParsePost(const char* text) {
+    PostSettings p;
+    p.forced = true;
+    std::stringstream in(text ? text : "");
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        std::string name = item.substr(0, item.find('='));
+        std::string value = item.find('=') == std::string::npos ? "" : item.substr(item.find('=') + 1);
+        float number = value.empty() ? 0.0f : std::strtof(value.c_str(), nullptr);
+        // As from the camera: a pass at a value of nothing is not run.
+        if (name == "blur") {
+            p.blur = number > 0;
+            p.blurAmount = number;
+        } else if (name == "bloom") {
+            p.bloom = number > 0;
+            p.bloomAmount = number;
+        } else if (name == "threshold") {
+            p.bloomThreshold = number;
+        } else if (name == "lut") {
+            p.lutAmount = p.lutAmount > 0 ? p.lutAmount : 1.0f;
+            if (value == "swap")
+                p.lut = ColorLut::FromFunction([](glm::vec3 c) { return glm::vec3(c.b, c.g, c.r); });
+            else if (value == "identity")
+                p.lut = ColorLut::Identity();
+            else
+                p.lut = ColorLut::FromFunction([](glm::vec3 c) { return glm::vec3(c.r, c.g * 0.95f, c.b * 0.8f); });
+        } else if (name == "lutamount") {
+            p.lutAmount = number;
+        } else if (name == "sharpen") {
+            p.sharpen = true;
+            p.sharpenStrength = value.empty() ? 0.6f : number;
+        } else if (name == "vignette") {
+            p.vignette = number > 0;
+            p.vignetteValue = number;
+        } else if (name == "saturation") {
+            p.grade = number != 0;
+            p.saturation = number;
+        }
+    }
+    if (p.lutAmount <= 0)
+        p.lut.reset();
+    return p;
+}
+
+GlRenderer::PostSettings GlRenderer::GatherPost(World& world, const Camera& camera) const {
+    PostSettings p;
+    const PostProcessEffect* fx = camera.GetComponent<PostProcessEffect>();
+    if (fx && fx->enabled() && !fx->removed()) {
+        p.blur = fx->blur && fx->blurAmount > 0;
+        p.blurAmount = fx->blurAmount;
+        p.bloom = fx->bloom && fx->bloomAmount > 0;
+        p.bloomAmount = fx->bloomAmount;
+        p.bloomColor = Linear(fx->bloomColor);
+        p.bloomThreshold = fx->bloomThreshold;
+        if (fx->lut && fx->lutAmount > 0 && fx->lutTexture) {
+            p.lut = fx->lutTexture;
+            p.lutAmount = std::min(fx->lutAmount, 1.0f);
+        }
+        p.sharpen = fx->imageFiltering && fx->sharpenStrength > 0;
+        p.sharpenStrength = fx->sharpenStrength;
+        p.vignette = fx->vignette && fx->vignetteValue > 0;
+        p.vignetteValue = fx->vignetteValue;
+    }
+    if (const PostProcessVolume::ColorGrading* grading = PostProcessVolume::Active(world)) {
+        p.grade = grading->saturation != 0.0f;
+        p.saturation = std::max(grading->saturation, -1.0f);
+    }
+    return p;
+}
+
+void GlRenderer::EnsureTarget(Target& target, const glm::ivec2& size) {
+    if (target.fbo && target.size == size)
+        return;
+    if (!target.fbo) {
+        glGenFramebuffers(1, &target.fbo);
+        glGenTextures(1, &target.texture);
+    }
+    target.size = size;
+    glBindTexture(GL_TEXTURE_2D, target.texture);
+    bool half = colorFormat_ == GL_RGBA16F;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(colorFormat_), size.x, size.y, 0, GL_RGBA,
+                 half ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.texture, 0);
+}
+
+void GlRenderer::FullScreen(GlProgram& program, Target* into, const glm::ivec2& size) {
+    glBindFramebuffer(GL_FRAMEBUFFER, into ? into->fbo : 0);
+    glViewport(0, 0, size.x, size.y);
+    program.Use();
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void GlRenderer::UploadLut(const ColorLut& lut) {
+    if (lutUploaded_ == &lut && lutTexture_)
+        return;
+    if (!lutTexture_)
+        glGenTextures(1, &lutTexture_);
+    glBindTexture(GL_TEXTURE_3D, lutTexture_);
+    std::vector<std::uint8_t> texels;
+    texels.reserve(lut.entries().size() * 4);
+    for (const glm::vec3& c : lut.entries()) {
+        for (int k = 0; k < 3; ++k) texels.push_back(static_cast<std::uint8_t>(std::lround(c[k] * 255.0f)));
+        texels.push_back(255);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, lut.size(), lut.size(), lut.size(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    lutUploaded_ = &lut;
+}
+
+GlProgram* GlRenderer::Final(int variant) {
+    auto it = finals_.find(variant);
+    if (it == finals_.end()) {
+        std::string defines = "#define SAMPLES 0\n";
+        const char* names[] = {"BLOOM", "SHARPEN", "GRADE", "LUT", "VIGNETTE"};
+        for (int bit = 0; bit < 5; ++bit) {
+            if (variant & (1 << bit))
+                defines += std::string("#define ") + names[bit] + " 1\n";
+        }
+        auto program = std::make_unique<GlProgram>();
+        if (!program->Build("post", shaders::FINAL_VERTEX, (defines + shaders::FINAL_FRAGMENT).c_str(), gles_))
+            program.reset();
+        it = finals_.emplace(variant, std::move(program)).first;
+    }
+    return it->second.get();
+}
+
+void GlRenderer::DrawPost(const PostSettings& post) {
+    int variant = (post.bloom ? 1 : 0) | (post.sharpen ? 2 : 0) | (post.grade ? 4 : 0) | (post.lut ? 8 : 0) |
+                  (post.vignette ? 16 : 0);
+    GlProgram* final = Final(variant);
+    if (!final) {
+        DrawFinal();
+        return;
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glm::ivec2 size = targetSize_;
+    // The passes read the scene filtered, so it must be one plain image first.
+    GLuint source = resolveColor_ ? resolveColor_ : sceneColor_;
+    if (resolveInFinal_) {
+        EnsureTarget(postSource_, size);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, postSource_.fbo);
+        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = postSource_.texture;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, source);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+    auto blur = [&](GLuint from, Target& via, Target& into, const glm::ivec2& at, float radiusPixels) {
+        // Four steps each side of the middle tap: the taps sit a quarter of the radius apart.
+        float step = std::max(radiusPixels / 4.0f, 0.5f);
+        blurPass_.Use();
+        glUniform1i(blurPass_.Uniform("uSource"), 0);
+        glUniform2f(blurPass_.Uniform("uTarget"), static_cast<float>(at.x), static_cast<float>(at.y));
+        glBindTexture(GL_TEXTURE_2D, from);
+        glUniform2f(blurPass_.Uniform("uStep"), step / static_cast<float>(at.x), 0.0f);
+        FullScreen(blurPass_, &via, at);
+        glBindTexture(GL_TEXTURE_2D, via.texture);
+        glUniform2f(blurPass_.Uniform("uStep"), 0.0f, step / static_cast<float>(at.y));
+        FullScreen(blurPass_, &into, at);
+    };
+    if (post.blur) {
+        EnsureTarget(blurA_, size);
+        EnsureTarget(blurB_, size);
+        blur(source, blurA_, blurB_, size, post.blurAmount * static_cast<float>(size.y));
+        source = blurB_.texture;
+    }
+    if (post.bloom) {
+        // The glow is worked out at a quarter of the size: wide and cheap.
+        glm::ivec2 quarter = glm::max(size / 4, glm::ivec2(1));
+        EnsureTarget(glowA_, quarter);
+        EnsureTarget(glowB_, quarter);
+        brightPass_.Use();
+        glUniform1i(brightPass_.Uniform("uSource"), 0);
+        glUniform2f(brightPass_.Uniform("uTexel"), 1.0f / static_cast<float>(size.x),
+                    1.0f / static_cast<float>(size.y));
+        glUniform2f(brightPass_.Uniform("uTarget"), static_cast<float>(quarter.x), static_cast<float>(quarter.y));
+        glUniform1f(brightPass_.Uniform("uThreshold"), post.bloomThreshold);
+        glBindTexture(GL_TEXTURE_2D, source);
+        FullScreen(brightPass_, &glowA_, quarter);
+        blur(glowA_.texture, glowB_, glowA_, quarter, 0.02f * static_cast<float>(quarter.y) * 4.0f);
+    }
+
+    final->Use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, source);
+    glUniform1i(final->Uniform("uScene"), 0);
+    glUniform1f(final->Uniform("uExposure"), 1.0f);
+    glUniform2f(final->Uniform("uScreen"), static_cast<float>(drawable_.x), static_cast<float>(drawable_.y));
+    if (post.bloom) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, glowA_.texture);
+        glUniform1i(final->Uniform("uGlow"), 1);
+        glUniform3fv(final->Uniform("uGlowColor"), 1, glm::value_ptr(post.bloomColor * post.bloomAmount));
+    }
+    if (post.sharpen)
+        glUniform1f(final->Uniform("uSharpen"), post.sharpenStrength);
+    if (post.grade)
+        glUniform1f(final->Uniform("uSaturation"), post.saturation);
+    if (post.lut) {
+        glActiveTexture(GL_TEXTURE2);
+        UploadLut(*post.lut);
+        lutKept_ = post.lut;
+        glBindTexture(GL_TEXTURE_3D, lutTexture_);
+        glUniform1i(final->Uniform("uLut"), 2);
+        float n = static_cast<float>(post.lut->size());
+        glUniform2f(final->Uniform("uLutScaleOffset"), (n - 1.0f) / n, 0.5f / n);
+        glUniform1f(final->Uniform("uLutAmount"), std::clamp(post.lutAmount, 0.0f, 1.0f));
+    }
+    if (post.vignette)
+        glUniform1f(final->Uniform("uVignette"), post.vignetteValue);
+    FullScreen(*final, nullptr, drawable_);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+    // The scene image is read whole texels by the plain pass.
+    if (!resolveInFinal_) {
+        glBindTexture(GL_TEXTURE_2D, resolveColor_ ? resolveColor_ : sceneColor_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+}
+
 void GlRenderer::Render(World& world) {
     if (!ready_ || drawable_.x <= 0 || drawable_.y <= 0)
         return;
@@ -644,13 +894,17 @@ void GlRenderer::Render(World& world) {
         else
             EnsureShadowMap();  // the lit shader samples it either way
         DrawScene(world, *camera, setup);
+        PostSettings post = postForced_ ? postForcedSettings_ : GatherPost(world, *camera);
         if (resolveFbo_) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
             glBlitFramebuffer(0, 0, targetSize_.x, targetSize_.y, 0, 0, targetSize_.x, targetSize_.y,
                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
-        DrawFinal();
+        if (post.Any())
+            DrawPost(post);
+        else
+            DrawFinal();
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, drawable_.x, drawable_.y);

@@ -2,6 +2,9 @@
 // Draws a world with GL 3.3 core or GLES 3.0 in its render phase: the camera that draws,
 // the sun's shadow map, lit meshes, particles and scene text into a multisampled HDR
 // image, that image onto the screen through the final pass, then the canvases on top.
+// When the camera carries post effects (or the scene grades its colours), the final pass
+// runs them: blur and the bloom's glow in passes of their own first, then sharpening, the
+// tone curve, the saturation, the colour table and the vignette in one go.
 // The picture stays in the back buffer until the loop swaps it, so it can be read back.
 #include <epoxy/gl.h>
 
@@ -16,6 +19,7 @@
 #include "backend/desktop/GlProgram.h"
 #include "backend/desktop/UiRenderer.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/PostProcess.h"
 #include "platform/scene/World.h"
 
 namespace crisp {
@@ -34,6 +38,31 @@ public:
     static constexpr const char* ENV_SAMPLES = "CRISP_MSAA";  // samples per pixel instead of 4 (0: none)
     // "1": the whole shadow map is drawn every frame, the reference for drawing only what changed.
     static constexpr const char* ENV_WHOLE_SHADOWS = "CRISP_WHOLE_SHADOWS";
+    // Post effects forced for looking and testing, instead of the camera's own:
+    // "blur=0.01,bloom=0.5,threshold=0,lut=swap|identity|warm,lutamount=1,sharpen,vignette=0.2,saturation=-1";
+    // "none" runs the chain with nothing in it.
+    static constexpr const char* ENV_POST = "CRISP_POST";
+
+    // What the post chain does this frame, gathered from the camera and the scene.
+    struct PostSettings {
+        bool blur = false;
+        float blurAmount = 0;
+        bool bloom = false;
+        float bloomAmount = 0;
+        glm::vec3 bloomColor{1.0f};  // linear
+        float bloomThreshold = 0.9f;
+        std::shared_ptr<const ColorLut> lut;
+        float lutAmount = 0;
+        bool sharpen = false;
+        float sharpenStrength = 0;
+        bool vignette = false;
+        float vignetteValue = 0;
+        bool grade = false;
+        float saturation = 0;
+        bool forced = false;  // from ENV_POST: the chain runs even with nothing on
+        bool Any() const { return blur || bloom || lut || sharpen || vignette || grade || forced; }
+    };
+    static PostSettings ParsePost(const char* text);
 
     explicit GlRenderer(bool gles);
     ~GlRenderer() override;
@@ -93,12 +122,23 @@ private:
     void DrawParticles(World& world, const Camera& camera, const glm::mat4& viewProjection);
     void DrawWorldText(World& world, const Camera& camera, const glm::mat4& viewProjection);
     void DrawFinal();
+    PostSettings GatherPost(World& world, const Camera& camera) const;
+    void DrawPost(const PostSettings& post);
+    GlProgram* Final(int variant);  // by pass bits; null when that variant does not build
+    struct Target {
+        GLuint fbo = 0, texture = 0;
+        glm::ivec2 size{0};
+    };
+    void EnsureTarget(Target& target, const glm::ivec2& size);
+    void FullScreen(GlProgram& program, Target* into, const glm::ivec2& size);
+    void UploadLut(const ColorLut& lut);
 
     bool gles_;
     bool ready_ = false;
     glm::ivec2 drawable_{540, 960};
-    GlProgram shadow_, particle_, worldText_, final_;
-    std::map<int, std::unique_ptr<GlProgram>> lit_;  // by point lights, fog and matte, built when first needed
+    GlProgram shadow_, particle_, worldText_, final_, blurPass_, brightPass_;
+    std::map<int, std::unique_ptr<GlProgram>> finals_;  // the final pass with post effects, by pass bits
+    std::map<int, std::unique_ptr<GlProgram>> lit_;     // by point lights, fog and matte, built when first needed
     FontAtlas atlas_;
     std::unique_ptr<UiRenderer> ui_;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
@@ -126,6 +166,14 @@ private:
     GLuint emptyVao_ = 0;                     // for the full-screen triangle
     GLuint dynamicVao_ = 0, dynamicVbo_ = 0;  // particles and scene text, rebuilt each frame
     float time_ = 0;
+
+    // The post chain's images: the resolved scene, the blurred scene, the glow at a quarter.
+    Target postSource_, blurA_, blurB_, glowA_, glowB_;
+    GLuint lutTexture_ = 0;
+    const ColorLut* lutUploaded_ = nullptr;  // compared, never followed
+    std::shared_ptr<const ColorLut> lutKept_;
+    bool postForced_ = false;
+    PostSettings postForcedSettings_;
 };
 
 }  // namespace crisp

@@ -203,7 +203,9 @@ void main() {
 )";
 
 // Compiled with SAMPLES defined: above 0, the scene is a multisample texture whose samples
-// are averaged here, which spares a resolve pass of its own; 0, a plain texture.
+// are averaged here, which spares a resolve pass of its own; 0, a plain texture. Post
+// effects each have a name to define (BLOOM, SHARPEN, GRADE, LUT, VIGNETTE); without them
+// this is the plain final pass.
 const char* const FINAL_FRAGMENT = R"(
 #if SAMPLES > 0
 uniform highp sampler2DMS uScene;
@@ -211,6 +213,27 @@ uniform highp sampler2DMS uScene;
 uniform sampler2D uScene;
 #endif
 uniform float uExposure;
+#if defined(BLOOM)
+uniform sampler2D uGlow;
+uniform vec3 uGlowColor;     // linear, times the amount
+#endif
+#if defined(SHARPEN)
+uniform float uSharpen;
+#endif
+#if defined(GRADE)
+uniform float uSaturation;   // 0 unchanged, -1 grey
+#endif
+#if defined(LUT)
+uniform highp sampler3D uLut;
+uniform vec2 uLutScaleOffset;  // from colour to the texel centres
+uniform float uLutAmount;
+#endif
+#if defined(VIGNETTE)
+uniform float uVignette;
+#endif
+#if defined(BLOOM) || defined(VIGNETTE)
+uniform vec2 uScreen;
+#endif
 out vec4 fragColor;
 vec3 ToneCurve(vec3 x) {
     // A filmic shoulder: highlights roll off instead of clipping.
@@ -225,10 +248,76 @@ void main() {
 #else
     vec3 linear = texelFetch(uScene, texel, 0).rgb * uExposure;
 #endif
-    vec3 display = pow(ToneCurve(linear), vec3(1.0 / 2.2));
+#if defined(SHARPEN)
+    ivec2 last = textureSize(uScene, 0) - 1;
+    vec3 around = texelFetch(uScene, clamp(texel + ivec2(1, 0), ivec2(0), last), 0).rgb +
+                  texelFetch(uScene, clamp(texel - ivec2(1, 0), ivec2(0), last), 0).rgb +
+                  texelFetch(uScene, clamp(texel + ivec2(0, 1), ivec2(0), last), 0).rgb +
+                  texelFetch(uScene, clamp(texel - ivec2(0, 1), ivec2(0), last), 0).rgb;
+    linear = max(linear + (linear - around * 0.25) * uSharpen * 4.0, vec3(0.0));
+#endif
+#if defined(BLOOM) || defined(VIGNETTE)
+    vec2 uv = gl_FragCoord.xy / uScreen;
+#endif
+#if defined(BLOOM)
+    linear += texture(uGlow, uv).rgb * uGlowColor;
+#endif
+    vec3 toned = ToneCurve(linear);
+#if defined(GRADE)
+    float luma = dot(toned, vec3(0.2126, 0.7152, 0.0722));
+    toned = clamp(mix(vec3(luma), toned, 1.0 + uSaturation), 0.0, 1.0);
+#endif
+    vec3 display = pow(toned, vec3(1.0 / 2.2));
+#if defined(LUT)
+    vec3 graded = texture(uLut, display * uLutScaleOffset.x + uLutScaleOffset.y).rgb;
+    display = mix(display, graded, uLutAmount);
+#endif
+#if defined(VIGNETTE)
+    // Untouched in the middle, darkest in the corners.
+    vec2 d = (uv - 0.5) * 2.0;
+    float r = length(d) * 0.7071;
+    display *= 1.0 - clamp(uVignette * 2.0, 0.0, 1.0) * smoothstep(0.25, 1.0, r);
+#endif
     // Dither away banding in the soft gradients of walls and shadows.
     float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
     fragColor = vec4(display + (noise - 0.5) / 255.0, 1.0);
+}
+)";
+
+// Nine taps of a Gaussian along one axis, the source read between texels so that its own
+// filtering adds to the width.
+const char* const BLUR_FRAGMENT = R"(
+uniform sampler2D uSource;
+uniform vec2 uStep;    // uv between taps
+uniform vec2 uTarget;  // pixels of the image drawn into
+out vec4 fragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / uTarget;
+    vec3 c = texture(uSource, uv).rgb * 0.2270270;
+    c += (texture(uSource, uv + uStep).rgb + texture(uSource, uv - uStep).rgb) * 0.1945946;
+    c += (texture(uSource, uv + 2.0 * uStep).rgb + texture(uSource, uv - 2.0 * uStep).rgb) * 0.1216216;
+    c += (texture(uSource, uv + 3.0 * uStep).rgb + texture(uSource, uv - 3.0 * uStep).rgb) * 0.0540541;
+    c += (texture(uSource, uv + 4.0 * uStep).rgb + texture(uSource, uv - 4.0 * uStep).rgb) * 0.0162162;
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+// What glows: the light above the threshold, averaged over the texels a smaller image
+// pixel covers.
+const char* const BRIGHT_FRAGMENT = R"(
+uniform sampler2D uSource;
+uniform vec2 uTexel;   // uv of one source texel
+uniform vec2 uTarget;  // pixels of the image drawn into
+uniform float uThreshold;
+out vec4 fragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / uTarget;
+    vec3 c = texture(uSource, uv + uTexel * vec2(-1.0, -1.0)).rgb + texture(uSource, uv + uTexel * vec2(1.0, -1.0)).rgb +
+             texture(uSource, uv + uTexel * vec2(-1.0, 1.0)).rgb + texture(uSource, uv + uTexel * vec2(1.0, 1.0)).rgb;
+    c = min(c * 0.25, vec3(16.0));  // a lone speck of sun must not flood the picture
+    float bright = max(c.r, max(c.g, c.b));
+    float over = max(bright - uThreshold, 0.0) / max(bright, 1e-4);
+    fragColor = vec4(c * over, 1.0);
 }
 )";
 

@@ -17,6 +17,9 @@ extern const char* const WORLD_TEXT_FRAGMENT;
 // The scene image onto the screen: exposure, tone curve, display gamma.
 extern const char* const FINAL_VERTEX;
 extern const char* const FINAL_FRAGMENT;
+// The post chain's own passes, drawn with FINAL_VERTEX.
+extern const char* const BLUR_FRAGMENT;
+extern const char* const BRIGHT_FRAGMENT;
 // Screen overlay: rounded rectangles and text, in pixels.
 extern const char* const UI_VERTEX;
 extern const char* const UI_FRAGMENT;
