@@ -127,7 +127,10 @@ void BuildScreen(World& world, SkinsController& shop, SkinMenuBackButton& back) 
     cost.alignment = TextAnchor::MiddleRight;
     shop.skinCost = &cost;
     shop.affordableCostColor = CREAM;
-    shop.unaffordableCostColor = Rgb(0xFFB3A6);
+    shop.unaffordableCostColor = BURNT_RED;
+    shop.buyImage = buy.gameObject().GetComponent<Image>();
+    shop.buyColor = PERFECT_GREEN;
+    shop.buyUnaffordableColor = Rgb(0xB9A892);
     buy.OnClick.Add(&shop, &SkinsController::Buy);
     shop.buy = &buy.gameObject();
 

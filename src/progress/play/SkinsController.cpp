@@ -4,6 +4,7 @@
 
 #include "platform/object/Object.h"
 #include "platform/scene/World.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "progress/state/DataManager.h"
 #include "progress/state/SkinDatabase.h"
@@ -95,10 +96,13 @@ void SkinsController::SelectSkin() {
     }
     const bool owned = IsOwned(skin);
     const bool worn = owned && DataManager::LoadedData().equippedToast == skin.id;
+    const bool affordable = DataManager::LoadedData().trophies >= skin.cost;
     if (skinCost) {
         skinCost->SetText(owned ? "" : std::to_string(skin.cost));
-        skinCost->color = DataManager::LoadedData().trophies < skin.cost ? unaffordableCostColor : affordableCostColor;
+        skinCost->color = affordable ? affordableCostColor : unaffordableCostColor;
     }
+    if (buyImage)
+        buyImage->color = affordable ? buyColor : buyUnaffordableColor;
     SetActive(buy, !owned);
     SetActive(equip, owned && !(worn && equipped));
     SetActive(free, !owned);

@@ -12,6 +12,7 @@
 
 namespace crisp {
 
+class Image;
 class IntList;
 class Text;
 
@@ -35,6 +36,10 @@ public:
     // The price's colour, and its colour while the balance does not cover it.
     glm::vec4 affordableCostColor{1.0f};
     glm::vec4 unaffordableCostColor{1.0f, 0.35f, 0.3f, 1.0f};
+    // The buy button's face, dulled while the balance does not cover the price.
+    Image* buyImage = nullptr;
+    glm::vec4 buyColor{1.0f};
+    glm::vec4 buyUnaffordableColor{0.6f, 0.6f, 0.6f, 1.0f};
     // The plinth turns the preview on show slowly about its up axis, degrees per second.
     float previewTurnSpeed = 24.0f;
 
