@@ -90,6 +90,10 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
             if (!content::TestCaseFromName(value))
                 return bad();
             o.autoplay = value;
+        } else if (flag == "--press-when-shown") {
+            if (!take())
+                return false;
+            o.desktop.pressWhenShown = value;
         } else if (flag == "--hide") {
             if (!take())
                 return false;

@@ -70,9 +70,12 @@ Object& MenuToaster(World& world, Object& parent) {
     return toaster;
 }
 
+// Hidden until the camera arrives at its pose: nothing of a panel can be pressed before.
 Canvas& PanelCanvas(World& world, const char* name) {
     Object& o = world.CreateObject(name);
-    return o.AddComponent<Canvas>();
+    Canvas& canvas = o.AddComponent<Canvas>();
+    canvas.SetEnabled(false);
+    return canvas;
 }
 
 // A round arrow button at a side of the screen, saying where it goes.

@@ -13,10 +13,14 @@
 #include "backend/desktop/GlRenderer.h"
 #include "backend/desktop/Screenshot.h"
 #include "platform/display/Display.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/object/Object.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/World.h"
 #include "platform/services/Haptics.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 
 namespace crisp {
 
@@ -76,6 +80,20 @@ int DesktopApp::Run(World& world) {
     bool scripted = options_.frames > 0;
     bool screenshotOk = true;
     int frame = 0;
+    // Each scene's first frame on screen, from the launch, and how long the change took: from
+    // the start of the frame that asked for it to the new scene's first frame presented.
+    struct SceneFirst {
+        std::string name;
+        double atMs, changeMs;
+    };
+    std::vector<SceneFirst> firsts;
+    std::string shownScene = world.sceneName();
+    Clock::time_point changeBegan{};
+    bool changing = false;
+    double pressedAtMs = -1.0;
+    auto sinceLaunch = [&](Clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(t - options_.processStart).count();
+    };
     while (!world.quitRequested()) {
         DesktopInput::Requests r = input_->Pump(world);
         if (r.quit) {
@@ -119,8 +137,22 @@ int DesktopApp::Run(World& world) {
         glm::ivec2 drawable = window_->DrawableSize();
         world.System<Screen>().size = glm::vec2(drawable);
         renderer_->SetDrawableSize(drawable);
+        if (!options_.pressWhenShown.empty() && pressedAtMs < 0.0) {
+            Object* control = world.Find(options_.pressWhenShown);
+            Canvas* canvas = control ? RectTransform::CanvasOf(*control) : nullptr;
+            if (canvas && canvas->isActiveAndEnabled()) {
+                Input::PressAt(world, RectTransform::ScreenRectOf(*control).center());
+                pressedAtMs = sinceLaunch(Clock::now());
+            }
+        }
+        Clock::time_point stepBegan = Clock::now();
         world.Step(dt);
         ++frame;
+        bool changedNow = world.sceneName() != shownScene;
+        if (changedNow) {
+            shownScene = world.sceneName();
+            changeBegan = stepBegan;
+        }
 
         if (r.screenshot)
             SaveScreenshot(Screenshot::NewPathInDataFolder());
@@ -131,6 +163,12 @@ int DesktopApp::Run(World& world) {
         if (frame == 1)
             glFinish();  // the first frame counts once it is really there
         stats.FramePresented();
+        if (changing) {
+            Clock::time_point shown = Clock::now();
+            firsts.push_back({shownScene, sinceLaunch(shown),
+                              std::chrono::duration<double, std::milli>(shown - changeBegan).count()});
+        }
+        changing = changedNow;  // the new scene draws in the next frame
         if (lastFrame)
             break;
         // Without vsync the target frame rate keeps a fast machine from spinning for nothing.
@@ -146,6 +184,11 @@ int DesktopApp::Run(World& world) {
         std::printf("crisp: %s on %s, %dx multisampling, vsync %s\n", window_->glVersion().c_str(),
                     window_->driver().c_str(), renderer_->samples(), window_->vsync() ? "on" : "off");
         std::printf("%s\n", stats.Line().c_str());
+        if (pressedAtMs >= 0.0)
+            std::printf("press name=%s at_ms=%.1f\n", options_.pressWhenShown.c_str(), pressedAtMs);
+        for (const SceneFirst& f : firsts) {
+            std::printf("scene name='%s' first_frame_ms=%.1f change_ms=%.1f\n", f.name.c_str(), f.atMs, f.changeMs);
+        }
     }
     return screenshotOk ? 0 : 1;
 }

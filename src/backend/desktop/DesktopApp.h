@@ -23,7 +23,8 @@ struct DesktopOptions {
     std::string screenshotPath;  // written after `frames` frames (or at the end of the run)
     int frames = 0;              // > 0: run this many frames, then end
     float fixedStep = 0.0f;      // > 0: seconds each frame advances, instead of the real time
-    bool stats = false;          // print frame-time figures at the end
+    bool stats = false;          // print frame-time figures at the end, and each scene's first frame
+    std::string pressWhenShown;  // presses this control once it is on an enabled canvas (benchmarks)
     std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
 };
 
