@@ -1,0 +1,28 @@
+#pragma once
+// When the game is over: its particles play again and the whole game slows down to
+// `slowMotionTimeScale`, staying slow through the game-over screen until the restart.
+#include "platform/object/Component.h"
+
+namespace crisp {
+
+class Game;
+class Object;
+
+class GameOverEffects : public Component {
+public:
+    Game* game = nullptr;
+    float slowMotionTimeScale = 0.5f;
+    float slowMotionSpeed = 1.0f;  // time scale lost per second of scaled time
+    Object* particles = nullptr;
+    // Reduced motion: no slow motion; the particles still play.
+    bool reducedMotion = false;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    void OnGameOver();
+    void OnGameRestart();
+    Routine CoSlowMotion();
+};
+
+}  // namespace crisp

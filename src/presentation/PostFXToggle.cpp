@@ -1,0 +1,15 @@
+#include "presentation/PostFXToggle.h"
+
+#include "platform/ui/Toggle.h"
+#include "progress/state/DataManager.h"
+
+namespace crisp {
+
+void PostFXToggle::Start() {
+    if (!toggle)
+        return;
+    toggle->SetIsOnWithoutNotify(DataManager::GetPostFX());
+    toggle->OnValueChanged.Add(this, this, [](bool on) { DataManager::SetPostFX(on); });
+}
+
+}  // namespace crisp
