@@ -212,7 +212,7 @@ void BuildRewardScreen(World& world, Gyrello& gyrello) {
     gyrello.rewardUI = &screen;
     Object& shade = FullScreen(world, "Shade", screenObject);
     Fill(shade, SHADE).blocksPointer = true;
-    Label(Box(world, "Title", shade, TOP, {1000.0f, 160.0f}, {0.0f, 300.0f}), "YOU WON!", 130.0f, BUTTER);
+    Label(Box(world, "Title", shade, TOP, {1000.0f, 160.0f}, {0.0f, 390.0f}), "YOU WON!", 130.0f, BUTTER);
     Object& gift = GiftBox(world, shade);
     gift.SetActive(false);
     gyrello.rewardGiftBox = &gift;
@@ -282,14 +282,14 @@ void BuildWheelPanel(World& world, Object& canvas, Object& anchor) {
     online::WireAdvertButton(world, spin);
     gyrello.spinButton = &spin.gameObject();
 
-    // Over the spin button while the wheel is locked, and taking its presses.
-    Object& lock = Box(world, "Cooldown Panel", canvas, BOTTOM, {620.0f, 210.0f}, {0.0f, -320.0f});
+    // Over the spin button and its hint while the wheel is locked, and taking their presses.
+    Object& lock = Box(world, "Cooldown Panel", canvas, BOTTOM, {640.0f, 290.0f}, {0.0f, -260.0f});
     Image& lockFace = Fill(lock, Rgb(0x2E1A0C, 0.88f), 105.0f);
     lockFace.outlineColor = CRUST;
     lockFace.outlineWidth = 6.0f;
     lockFace.blocksPointer = true;
-    Print(Box(world, "Caption", lock, TOP, {560.0f, 70.0f}, {0.0f, 24.0f}), "NEXT SPIN IN", 46.0f, CREAM);
-    gyrello.cooldownText = &Label(Box(world, "Countdown", lock, BOTTOM, {560.0f, 110.0f}, {0.0f, -20.0f}),
+    Print(Box(world, "Caption", lock, TOP, {560.0f, 70.0f}, {0.0f, 40.0f}), "NEXT SPIN IN", 50.0f, CREAM);
+    gyrello.cooldownText = &Label(Box(world, "Countdown", lock, BOTTOM, {560.0f, 120.0f}, {0.0f, -50.0f}),
                                   Gyrello::FormatCountdown(MENU_COOLDOWN_SECONDS), 84.0f, BUTTER);
     lock.SetActive(false);
     gyrello.cooldownPanel = &lock;
