@@ -125,7 +125,11 @@ void BuildSettingsCanvas(World& world, Canvas& canvas, CinematicMenu& menu) {
     Image& face = Fill(card, WithAlpha(CREAM, 0.96f), 64.0f);
     face.outlineColor = CRUST;
     face.outlineWidth = 8.0f;
-    BuildSettingsCard(world, card, c);
+    Handle<CinematicMenu> m(&menu);
+    BuildSettingsCard(world, card, c, [m] {
+        if (m)
+            m->TransitionToNext();
+    });
     SideButton(world, "SettingsBackButton", c, false, "PLAY").OnClick.Add(&menu, &CinematicMenu::TransitionToNext);
 }
 

@@ -106,7 +106,7 @@ TEST_F(JourneyScenes, TheTutorialTakesTheFirstPressAndTheCardsLeadBackToTheMenu)
     Press("PauseButton");
     Press("SettingsButton");
     EXPECT_NE(world->Find("SettingsOverlay"), nullptr);
-    Press("SettingsBackButton");
+    Press("SettingsDoneButton");
     EXPECT_NE(world->Find("PauseOverlay"), nullptr);
     Press("PauseMenuButton");
     Seconds(0.6f);

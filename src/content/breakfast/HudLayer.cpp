@@ -299,7 +299,7 @@ void BuildTutorial(World& world) {
     Object& root = world.CreateObject("Tutorial Canvas");
     root.AddComponent<Canvas>().sortingOrder = 50;
     Object* card = nullptr;
-    Object& panel = Card(world, "Tutorial", root, {860.0f, 1080.0f}, {0.0f, 0.0f}, card);
+    Object& panel = Card(world, "Tutorial", root, {860.0f, 1180.0f}, {0.0f, 0.0f}, card);
     Print(Box(world, "Title", *card, TOP, {800.0f, 120.0f}, {0.0f, 50.0f}), "HOW TO PLAY", 96.0f, CRUST);
 
     Object& picture = Box(world, "Picture", *card, TOP, {600.0f, 440.0f}, {0.0f, 190.0f});

@@ -33,8 +33,9 @@ const Material BUTTER{Rgb(0xFFE08A), 0.45f};
 const Material JAM{Rgb(0xB8323A), 0.75f};
 const Material LID{Rgb(0xF0C04A), 0.6f};
 
-constexpr float WALL_Z = -0.9f;            // the wall behind the table's far edge
-constexpr float INTRO_TOAST_DROP = 0.22f;  // metres an intro slice falls into its slot
+constexpr float WALL_Z = -0.9f;              // the wall behind the table's far edge
+constexpr float INTRO_TOAST_DROP = 0.22f;    // metres above its slot an intro slice comes from
+constexpr float INTRO_TOAST_HOVER = 0.045f;  // where it waits over the slot before going in
 constexpr float TABLE_THICKNESS = 0.05f;
 
 Object& Part(World& world, const char* name, Object& parent, const MeshShape& shape, const Material& look,
@@ -125,7 +126,7 @@ void BuildKitchen(World& world, Refs& refs) {
 
     // The intro shot: low and close, the toaster's slots filling the picture's middle.
     Object& introEye = world.CreateObject("Intro Camera", refs.root);
-    introEye.localPosition = {0.16f, 0.24f, 0.72f};
+    introEye.localPosition = {0.2f, 0.27f, 0.86f};
     introEye.localRotation = math::LookRotation(glm::vec3(0.0f, 0.13f, 0.0f) - introEye.localPosition);
     refs.introCamera = &KitchenCamera(introEye);
     refs.introCamera->SetEnabled(false);
@@ -177,8 +178,15 @@ void BuildCameraWork(World& world, Refs& refs) {
                 continue;
             slice->localPosition = rests[i];
             glm::vec3 rest = slice->position();
-            slice->SetPosition(rest + glm::vec3(0.0f, INTRO_TOAST_DROP + 0.06f * static_cast<float>(i), 0.0f));
-            tweens.Move(*slice, rest, 0.6f, Ease::OutBack);
+            // Lowered to the slot's mouth, a breath, then pushed down into it.
+            float wait = 0.12f * static_cast<float>(i);
+            slice->SetPosition(rest + glm::vec3(0.0f, INTRO_TOAST_DROP, 0.0f));
+            Handle<Object> handle(slice);
+            tweens.Move(*slice, rest + glm::vec3(0.0f, INTRO_TOAST_HOVER, 0.0f), 0.7f + wait, Ease::OutQuad)
+                .OnComplete([handle, rest, &tweens] {
+                    if (handle)
+                        tweens.Move(*handle, rest, 0.25f, Ease::InQuad);
+                });
         }
     });
     animator.SetTrigger("insertToast");

@@ -31,7 +31,7 @@ void BuildSettingsCard(World& world, Object& card, Object& confirmParent, std::f
     reset.GetComponent<Image>()->outlineColor = BURNT_RED;
     reset.OnClick.Add(&panel, &SettingsPanel::AskReset);
     if (onBack) {
-        Button& back = PillButton(world, "SettingsBackButton", card, BOTTOM, {520.0f, 140.0f}, {0.0f, -40.0f},
+        Button& back = PillButton(world, "SettingsDoneButton", card, BOTTOM, {520.0f, 140.0f}, {0.0f, -40.0f},
                                   PERFECT_GREEN, "DONE", CREAM);
         OnClick(back, std::move(onBack));
     }
