@@ -270,6 +270,20 @@ void AlAudioOutput::Update(const AudioSystem& system) {
     if (!context_)
         return;
     alListener3f(AL_POSITION, system.listenerPosition.x, system.listenerPosition.y, system.listenerPosition.z);
+    if (system.applicationPaused() != paused_) {
+        // Paused sources keep their place and go on from it when the game comes back.
+        paused_ = system.applicationPaused();
+        for (auto& [source, voice] : voices_) {
+            if (!voice.playing)
+                continue;
+            if (paused_)
+                alSourcePause(voice.source);
+            else
+                alSourcePlay(voice.source);
+        }
+    }
+    if (paused_)
+        return;
     UpdateReverb(system);
     for (const AudioSource* s : system.sources()) {
         Voice& v = VoiceOf(*s);

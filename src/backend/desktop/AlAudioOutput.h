@@ -83,6 +83,7 @@ private:
     unsigned reverbSlot_ = 0;
     const void* reverbZone_ = nullptr;
     float reverbWet_ = -1.0f;
+    bool paused_ = false;
 };
 
 // The desktop's hook: opens the default device and, when there is one to hear, gives the

@@ -50,8 +50,11 @@ float AudioSystem::EffectiveGain(const AudioSource& source) const {
 }
 
 void AudioSystem::Render(World& world) {
+    applicationPaused_ = world.applicationPaused();
     if (output_)
         output_->Update(*this);
+    if (applicationPaused_)
+        return;
     float dt = world.time().unscaledDeltaTime;
     for (AudioSource* s : sources_) {
         if (s->isActiveAndEnabled())

@@ -47,6 +47,9 @@ public:
     AudioOutput* output() const { return output_.get(); }
 
     glm::vec3 listenerPosition{0.0f};
+    // While the application is away (paused by the system, a window in the background)
+    // nothing is heard and play positions hold.
+    bool applicationPaused() const { return applicationPaused_; }
 
     const std::vector<AudioSource*>& sources() const { return sources_; }
     // The group a source feeds. The game's sounds are music or effects, so a source that
@@ -73,6 +76,7 @@ private:
     AudioMixerGroup* music_;
     AudioMixerGroup* effects_;
     std::unique_ptr<AudioOutput> output_;
+    bool applicationPaused_ = false;
     std::vector<AudioSource*> sources_;
     std::vector<AudioReverbZone*> zones_;
 };

@@ -179,6 +179,23 @@ TEST_F(AlLoopbackTest, AnEnabledReverbZoneLeavesATailAfterAnEffect) {
     EXPECT_GT(tail(true), 1e-3);
 }
 
+TEST_F(AlLoopbackTest, NothingIsHeardWhileTheApplicationIsAway) {
+    NEED_LOOPBACK();
+    AudioSource& s = Source(world->System<AudioSystem>().musicGroup());
+    s.Play();
+    FrameThenMix(RATE / 60);
+    world->PauseApplication(true);
+    FrameThenMix(RATE / 60);  // the frame that tells the game, and its mix
+    float held = s.time();
+    std::vector<float> away = FrameThenMix(RATE / 10);
+    EXPECT_LT(*std::max_element(away.begin(), away.end()), 1e-6f);
+    EXPECT_EQ(s.time(), held);
+    world->PauseApplication(false);
+    FrameThenMix(RATE / 60);
+    EXPECT_GT(Rms(FrameThenMix(RATE / 10)), 0.1);
+    EXPECT_GT(s.time(), held);
+}
+
 TEST(AlDeviceTest, TheNullDriverLeavesTheGameSilentWithOneLine) {
     LogCapture log;
     ::setenv("ALSOFT_DRIVERS", "-pulse,null", 1);
