@@ -50,6 +50,10 @@ void Audio::RegisterCallbacks() {
     else
         return;
     game_ = found;
+    // Audio outlives the scenes: a streak of the game before (left through the menu or a
+    // reload) must not raise the first perfect tap of this one.
+    SetReverb(false);
+    ResetPitch();
     found->OnPerfect.Add(this, &Audio::PlayPerfect);
     found->OnGood.Add(this, &Audio::PlayNormal);
     found->OnBurnt.Add(this, &Audio::PlayBurnt);

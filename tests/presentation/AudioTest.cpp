@@ -291,7 +291,7 @@ TEST_F(AudioTest, EachNewGameIsBoundOnceAndAGameGoneOrAbsentPlaysNothing) {
     Frames(3);
     ASSERT_FALSE(firstHandle);
     EXPECT_EQ(a.game(), game);
-    a.PlayNormal();
+    EXPECT_EQ(a.currentPitch(), 1.0f) << "a new game starts its own streak";
     game->OnPerfect.Raise();
     EXPECT_EQ(a.currentPitch(), 1.5f);
     game->OnMiniGamePerfect.Raise();
