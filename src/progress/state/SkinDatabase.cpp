@@ -25,95 +25,291 @@ SkinDatabase::TemplateMaker& Maker() {
     return maker;
 }
 
-struct Reader {
-    std::string error;
+// "#RRGGBB" or "#RRGGBBAA".
+bool ParseColor(const std::string& text, glm::vec4& out) {
+    unsigned value = 0;
+    int used = 0;
+    const bool alpha = text.size() == 9;
+    if ((text.size() != 7 && !alpha) || text[0] != '#' || std::sscanf(text.c_str() + 1, "%x%n", &value, &used) != 1 ||
+        used != static_cast<int>(text.size()) - 1)
+        return false;
+    const unsigned rgb = alpha ? value >> 8 : value;
+    out = {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+           static_cast<float>(rgb & 0xFF) / 255.0f, alpha ? static_cast<float>(value & 0xFF) / 255.0f : 1.0f};
+    return true;
+}
 
-    bool Fail(std::string why) {
-        if (error.empty())
-            error = std::move(why);
+// Reads a skin file in one pass as its tokens come, straight into the Skin: no document is
+// built, so a catalogue of many files loads in a fraction of the time. The first fault is
+// kept and reading goes on to the end, so a file that is not JSON at all says so first.
+class SkinReader : public nlohmann::json_sax<json> {
+public:
+    explicit SkinReader(Skin& skin) : skin_(skin) {}
+
+    std::string error;
+    bool syntaxError = false;
+
+    bool null() override { return Scalar(Token::Null); }
+    bool boolean(bool value) override {
+        flag_ = value;
+        return Scalar(Token::Bool);
+    }
+    bool number_integer(number_integer_t value) override {
+        integer_ = value;
+        number_ = static_cast<double>(value);
+        return Scalar(Token::Integer);
+    }
+    bool number_unsigned(number_unsigned_t value) override {
+        integer_ = value > static_cast<number_unsigned_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(value);
+        number_ = static_cast<double>(value);
+        return Scalar(Token::Integer);
+    }
+    bool number_float(number_float_t value, const string_t&) override {
+        number_ = value;
+        return Scalar(Token::Float);
+    }
+    bool string(string_t& value) override {
+        text_ = &value;
+        return Scalar(Token::String);
+    }
+    bool binary(binary_t&) override { return Scalar(Token::Null); }
+    bool key(string_t& name) override {
+        if (!frames_.empty())
+            frames_.back().key = name;
+        return true;
+    }
+    bool start_object(std::size_t) override { return Open(true); }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(false); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        syntaxError = true;
         return false;
     }
-    bool Number(const json& o, const char* key, float& out) {
-        auto it = o.find(key);
-        if (it == o.end())
-            return true;
-        if (!it->is_number())
-            return Fail(std::string(key) + " is not a number");
-        out = it->get<float>();
-        return true;
+
+    // After the whole text: what a file must hold.
+    void Finish() {
+        if (!sawPreview_)
+            Fail("previewLook is missing");
+        if (!sawGameplay_)
+            Fail("gameplayLook is missing");
     }
-    bool Vec3(const json& o, const char* key, glm::vec3& out) {
-        auto it = o.find(key);
-        if (it == o.end())
+
+private:
+    enum class Token { Null, Bool, Integer, Float, String };
+    enum class Kind { Root, Look, Parts, Part, Vec3, Skip };
+    struct Frame {
+        Kind kind;
+        std::string key;  // the member whose value comes next
+        SkinLook* look = nullptr;
+        const char* name = "";  // the look's or the vector's member name
+        glm::vec3* vec = nullptr;
+        int count = 0;
+        bool bad = false;
+        int depth = 0;  // Skip: containers open inside it
+    };
+
+    void Fail(std::string why) {
+        if (error.empty())
+            error = std::move(why);
+    }
+    bool IsNumber(Token t) const { return t == Token::Integer || t == Token::Float; }
+    static bool IsVectorKey(const std::string& key) { return key == "size" || key == "position" || key == "rotation"; }
+    glm::vec3* VectorOf(const std::string& key) {
+        SkinPart& part = frames_.back().look->parts.back();
+        return key == "size" ? &part.size : key == "position" ? &part.position : &part.rotation;
+    }
+
+    bool Scalar(Token t) {
+        if (frames_.empty()) {
+            Fail("not a JSON object");
             return true;
-        if (!it->is_array() || it->size() != 3)
-            return Fail(std::string(key) + " is not three numbers");
-        for (std::size_t i = 0; i < 3; ++i) {
-            if (!(*it)[i].is_number())
-                return Fail(std::string(key) + " is not three numbers");
-            out[static_cast<int>(i)] = (*it)[i].get<float>();
+        }
+        Frame& f = frames_.back();
+        switch (f.kind) {
+            case Kind::Root:
+                RootValue(f.key, t);
+                break;
+            case Kind::Look:
+                if (f.key == "parts")
+                    Fail(std::string(f.name) + " has no parts");
+                else if (f.key == "crumbColor")
+                    Color(t, "crumbColor", f.look->crumbColor);
+                break;
+            case Kind::Parts:
+                Fail("a part is not an object");
+                break;
+            case Kind::Part:
+                PartValue(f, t);
+                break;
+            case Kind::Vec3:
+                if (IsNumber(t) && f.count < 3)
+                    (*f.vec)[f.count] = static_cast<float>(number_);
+                else
+                    f.bad = true;
+                ++f.count;
+                break;
+            case Kind::Skip:
+                break;
         }
         return true;
     }
-    // "#RRGGBB" or "#RRGGBBAA".
-    bool Color(const json& o, const char* key, glm::vec4& out) {
-        auto it = o.find(key);
-        if (it == o.end())
+
+    void RootValue(const std::string& key, Token t) {
+        if (key == "skinName") {
+            if (t == Token::String)
+                skin_.skinName = *text_;
+            else
+                Fail("skinName is not text");
+        } else if (key == "isUnlockedByDefault") {
+            if (t == Token::Bool)
+                skin_.isUnlockedByDefault = flag_;
+            else
+                Fail("isUnlockedByDefault is not true or false");
+        } else if (key == "id" || key == "cost") {
+            if (t == Token::Integer && integer_ >= INT32_MIN && integer_ <= INT32_MAX)
+                (key == "id" ? skin_.id : skin_.cost) = static_cast<std::int32_t>(integer_);
+            else
+                Fail(key + " is not a 32-bit integer");
+        } else if (key == "previewLook" || key == "gameplayLook") {
+            Fail(key + " is missing");
+        }
+    }
+
+    void PartValue(Frame& f, Token t) {
+        SkinPart& part = f.look->parts.back();
+        if (f.key == "shape") {
+            static const std::pair<const char*, SkinPart::Shape> SHAPES[] = {
+                {"box", SkinPart::Shape::Box},
+                {"roundedBox", SkinPart::Shape::RoundedBox},
+                {"sphere", SkinPart::Shape::Sphere},
+                {"cylinder", SkinPart::Shape::Cylinder}};
+            for (const auto& [name, shape] : SHAPES) {
+                if (t == Token::String && *text_ == name) {
+                    part.shape = shape;
+                    return;
+                }
+            }
+            Fail("unknown shape " + (t == Token::String ? "\"" + *text_ + "\"" : std::string("of another type")));
+        } else if (IsVectorKey(f.key)) {
+            Fail(f.key + " is not three numbers");
+        } else if (f.key == "radius" || f.key == "smoothness") {
+            if (IsNumber(t))
+                (f.key == "radius" ? part.radius : part.smoothness) = static_cast<float>(number_);
+            else
+                Fail(f.key + " is not a number");
+        } else if (f.key == "color" || f.key == "emission") {
+            Color(t, f.key.c_str(), f.key == "color" ? part.color : part.emission);
+        }
+    }
+
+    void Color(Token t, const char* key, glm::vec4& out) {
+        if (t != Token::String || !ParseColor(*text_, out))
+            Fail(std::string(key) + " is not a colour #RRGGBB");
+    }
+
+    void Push(Kind kind) { frames_.push_back(Frame{kind, {}}); }
+    void Skip() { Push(Kind::Skip); }
+
+    bool Open(bool object) {
+        if (frames_.empty()) {
+            if (object)
+                Push(Kind::Root);
+            else {
+                Fail("not a JSON object");
+                Skip();
+            }
             return true;
-        const std::string text = it->is_string() ? it->get<std::string>() : "";
-        unsigned value = 0;
-        int used = 0;
-        const bool alpha = text.size() == 9;
-        if ((text.size() != 7 && !alpha) || text[0] != '#' ||
-            std::sscanf(text.c_str() + 1, "%x%n", &value, &used) != 1 || used != static_cast<int>(text.size()) - 1)
-            return Fail(std::string(key) + " is not a colour #RRGGBB");
-        const unsigned rgb = alpha ? value >> 8 : value;
-        out = {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
-               static_cast<float>(rgb & 0xFF) / 255.0f, alpha ? static_cast<float>(value & 0xFF) / 255.0f : 1.0f};
+        }
+        Frame& f = frames_.back();
+        const std::string key = f.key;
+        switch (f.kind) {
+            case Kind::Skip:
+                ++f.depth;
+                return true;
+            case Kind::Root:
+                if (object && (key == "previewLook" || key == "gameplayLook")) {
+                    const bool preview = key == "previewLook";
+                    (preview ? sawPreview_ : sawGameplay_) = true;
+                    SkinLook& look = preview ? skin_.previewLook : skin_.gameplayLook;
+                    look = SkinLook{};
+                    Push(Kind::Look);
+                    frames_.back().look = &look;
+                    frames_.back().name = preview ? "previewLook" : "gameplayLook";
+                    return true;
+                }
+                if (key == "previewLook" || key == "gameplayLook")
+                    Fail(key + " is missing");
+                else if (key == "skinName" || key == "isUnlockedByDefault" || key == "id" || key == "cost")
+                    RootValue(key, Token::Null);
+                break;
+            case Kind::Look:
+                if (!object && key == "parts") {
+                    SkinLook* look = f.look;
+                    Push(Kind::Parts);
+                    frames_.back().look = look;
+                    return true;
+                }
+                if (key == "parts")
+                    Fail(std::string(f.name) + " has no parts");
+                else if (key == "crumbColor")
+                    Fail("crumbColor is not a colour #RRGGBB");
+                break;
+            case Kind::Parts:
+                if (object) {
+                    SkinLook* look = f.look;
+                    look->parts.emplace_back();
+                    Push(Kind::Part);
+                    frames_.back().look = look;
+                    return true;
+                }
+                Fail("a part is not an object");
+                break;
+            case Kind::Part:
+                if (!object && IsVectorKey(key)) {
+                    glm::vec3* vec = VectorOf(key);
+                    Push(Kind::Vec3);
+                    frames_.back().vec = vec;
+                    frames_.back().name = key == "size" ? "size" : key == "position" ? "position" : "rotation";
+                    return true;
+                }
+                if (key == "shape" || key == "radius" || key == "smoothness" || key == "color" || key == "emission" ||
+                    IsVectorKey(key))
+                    PartValue(f, Token::Null);
+                break;
+            case Kind::Vec3:
+                f.bad = true;
+                ++f.count;
+                break;
+        }
+        Skip();
         return true;
     }
-    bool Part(const json& o, SkinPart& part) {
-        if (!o.is_object())
-            return Fail("a part is not an object");
-        static const std::pair<const char*, SkinPart::Shape> SHAPES[] = {{"box", SkinPart::Shape::Box},
-                                                                         {"roundedBox", SkinPart::Shape::RoundedBox},
-                                                                         {"sphere", SkinPart::Shape::Sphere},
-                                                                         {"cylinder", SkinPart::Shape::Cylinder}};
-        if (auto it = o.find("shape"); it != o.end()) {
-            auto found = std::find_if(std::begin(SHAPES), std::end(SHAPES),
-                                      [&](const auto& s) { return it->is_string() && *it == s.first; });
-            if (found == std::end(SHAPES))
-                return Fail("unknown shape " + it->dump());
-            part.shape = found->second;
-        }
-        return Vec3(o, "size", part.size) && Number(o, "radius", part.radius) && Vec3(o, "position", part.position) &&
-               Vec3(o, "rotation", part.rotation) && Color(o, "color", part.color) &&
-               Number(o, "smoothness", part.smoothness) && Color(o, "emission", part.emission);
-    }
-    bool Look(const json& o, const char* key, SkinLook& look) {
-        auto it = o.find(key);
-        if (it == o.end() || !it->is_object())
-            return Fail(std::string(key) + " is missing");
-        auto parts = it->find("parts");
-        if (parts == it->end() || !parts->is_array() || parts->empty())
-            return Fail(std::string(key) + " has no parts");
-        for (const json& p : *parts) {
-            SkinPart part;
-            if (!Part(p, part))
-                return false;
-            look.parts.push_back(part);
-        }
-        return Color(*it, "crumbColor", look.crumbColor);
-    }
-    bool Int(const json& o, const char* key, std::int32_t& out) {
-        auto it = o.find(key);
-        if (it == o.end())
+
+    bool Close() {
+        if (frames_.empty())
             return true;
-        if (!it->is_number_integer() || *it < INT32_MIN || *it > INT32_MAX)
-            return Fail(std::string(key) + " is not a 32-bit integer");
-        out = it->get<std::int32_t>();
+        Frame& f = frames_.back();
+        if (f.kind == Kind::Skip && f.depth > 0) {
+            --f.depth;
+            return true;
+        }
+        if (f.kind == Kind::Vec3 && (f.bad || f.count != 3))
+            Fail(std::string(f.name) + " is not three numbers");
+        if (f.kind == Kind::Look && f.look->parts.empty())
+            Fail(std::string(f.name) + " has no parts");
+        frames_.pop_back();
         return true;
     }
+
+    Skin& skin_;
+    std::vector<Frame> frames_;
+    bool flag_ = false;
+    std::int64_t integer_ = 0;
+    double number_ = 0.0;
+    std::string* text_ = nullptr;
+    bool sawPreview_ = false;
+    bool sawGameplay_ = false;
 };
 
 json ColorJson(const glm::vec4& c) {
@@ -155,31 +351,15 @@ void Sort(std::vector<Skin>& skins) {
 }  // namespace
 
 std::optional<Skin> SkinDatabase::Parse(const std::string& text, std::string* error) {
-    Reader r;
-    const json doc = json::parse(text, nullptr, false);
     Skin skin;
-    bool ok = false;
-    if (doc.is_discarded() || !doc.is_object()) {
-        r.Fail("not a JSON object");
-    } else {
-        if (auto it = doc.find("skinName"); it != doc.end()) {
-            if (it->is_string())
-                skin.skinName = it->get<std::string>();
-            else
-                r.Fail("skinName is not text");
-        }
-        if (auto it = doc.find("isUnlockedByDefault"); it != doc.end()) {
-            if (it->is_boolean())
-                skin.isUnlockedByDefault = it->get<bool>();
-            else
-                r.Fail("isUnlockedByDefault is not true or false");
-        }
-        ok = r.error.empty() && r.Int(doc, "id", skin.id) && r.Int(doc, "cost", skin.cost) &&
-             r.Look(doc, "previewLook", skin.previewLook) && r.Look(doc, "gameplayLook", skin.gameplayLook);
-    }
-    if (!ok) {
+    SkinReader reader(skin);
+    const bool whole = json::sax_parse(text, &reader);
+    if (whole)
+        reader.Finish();
+    std::string why = !whole || reader.syntaxError ? "not a JSON object" : reader.error;
+    if (!why.empty()) {
         if (error)
-            *error = r.error;
+            *error = std::move(why);
         return std::nullopt;
     }
     return skin;
