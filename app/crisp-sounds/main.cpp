@@ -383,12 +383,13 @@ std::vector<AudioClip> MakeAll() {
         b.Note(
             0.18, 0.7, [](double t) { return Bass(Midi(46), t); }, 0.3);
         Lcg n{7u};
-        double low = 0.0;
+        double low = 0.0, lower = 0.0;
         b.Note(
             0.0, 0.6,
-            [&n, &low](double t) {
+            [&n, &low, &lower](double t) {
                 low += 0.08 * (n.Next() - low);
-                return low * Env(t, 0.05, 0.15);
+                lower += 0.15 * (low - lower);  // a second pole keeps the sizzle soft
+                return 1.4 * lower * Env(t, 0.05, 0.15);
             },
             0.8);
     }));
@@ -434,14 +435,17 @@ std::vector<AudioClip> MakeAll() {
         "menu_move", 0.45,
         [](Buffer& b) {
             Lcg n{99u};
-            double low = 0.0, band = 0.0;
+            double low = 0.0, low2 = 0.0, low3 = 0.0, band = 0.0;
             b.Note(
                 0.0, 0.45,
                 [&](double t) {
-                    double a = 0.02 + 0.25 * (t / 0.45);
+                    double a = 0.03 + 0.12 * (t / 0.45);  // a swell that opens from 200 Hz to 1 kHz
+                    // Three poles: air, never hiss.
                     low += a * (n.Next() - low);
-                    band += 0.5 * (low - band);
-                    return (low - band) * std::sin(PI * t / 0.45);
+                    low2 += a * (low - low2);
+                    low3 += a * (low2 - low3);
+                    band += 0.01 * (low3 - band);
+                    return (low3 - band) * std::sin(PI * t / 0.45);
                 },
                 1.0);
             b.Note(
