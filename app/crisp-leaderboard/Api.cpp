@@ -279,8 +279,11 @@ Response Api::Handle(const Request& r) {
     if (!ParseSpan(r, span))
         return Error(400, "'board' must be alltime, daily or weekly");
     if (r.path == "/v1/rank") {
-        std::optional<Row> row = store_.RankOf(player.id, PeriodOf(span, now));
-        return Ok({{"rank", row ? row->rank : -1}, {"score", row ? row->score : 0}});
+        const Period period = PeriodOf(span, now);
+        if (std::optional<Row> row = store_.RankOf(player.id, period))
+            return Ok({{"rank", row->rank}, {"score", row->score}, {"ranked", true}});
+        // No score in this table yet: the player stands after everyone who has one.
+        return Ok({{"rank", store_.Count(period) + 1}, {"score", 0}, {"ranked", false}});
     }
     int n;
     if (!ParseCount(r, 0, 25, 2, n))

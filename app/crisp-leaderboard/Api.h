@@ -5,7 +5,8 @@
 //   POST /v1/players   {"name": "..."}            -> 201 {"player", "secret"}   register
 //   POST /v1/sessions                            -> 200 {"player", "since"}    sign in
 //   POST /v1/scores    {"score": N}              -> 200 {"kept", "best"}       submit
-//   GET  /v1/rank?board=B                        -> 200 {"rank", "score"}      -1 without a row
+//   GET  /v1/rank?board=B                        -> 200 {"rank", "score", "ranked"}  without a
+//                                                   score of its own, after everyone: ranked false
 //   GET  /v1/top?board=B&n=N                     -> 200 {"rows": [...]}        N in 1..100
 //   GET  /v1/around?board=B&n=N                  -> 200 {"rows": [...]}        N in 0..25
 //   GET  /v1/health                              -> 200 {"ok": true}

@@ -126,30 +126,39 @@ public:
         if (!c)
             return std::nullopt;
         const std::string key = TableKey(period);
-        redisAppendCommand(c, "ZSCORE %b %b", key.data(), key.size(), player.data(), player.size());
-        redisAppendCommand(c, "ZREVRANK %b %b", key.data(), key.size(), player.data(), player.size());
-        void* a = nullptr;
-        void* b = nullptr;
-        if (redisGetReply(c, &a) != REDIS_OK || redisGetReply(c, &b) != REDIS_OK) {
-            Drop(c, false);
+        // One round trip: the best, and how many stand above it (ties share a rank). The
+        // script touches one key, so it runs on a cluster too.
+        static constexpr const char* SCRIPT =
+            "local s = redis.call('ZSCORE', KEYS[1], ARGV[1]) "
+            "if not s then return false end "
+            "return {s, redis.call('ZCOUNT', KEYS[1], '(' .. s, '+inf')}";
+        Reply r(redisCommand(c, "EVAL %s 1 %b %b", SCRIPT, key.data(), key.size(), player.data(), player.size()));
+        if (!r.ok()) {
+            Drop(c, r.r != nullptr);
             return std::nullopt;
         }
-        Reply score(a), rank(b);
-        if (!score.ok() || score.r->type != REDIS_REPLY_STRING || !rank.ok() || rank.r->type != REDIS_REPLY_INTEGER)
+        if (r.r->type != REDIS_REPLY_ARRAY || r.r->elements != 2 || r.r->element[0]->type != REDIS_REPLY_STRING ||
+            r.r->element[1]->type != REDIS_REPLY_INTEGER)
             return std::nullopt;
         Row row;
         row.player = player;
-        row.score = std::strtoll(score.r->str, nullptr, 10);
-        // ZREVRANK orders ties by member; the rank shared by ties is the count of better
-        // scores plus one, which ZCOUNT gives in one more step only when there is a tie.
-        row.rank = static_cast<int>(rank.r->integer) + 1;
-        Reply better(redisCommand(c, "ZCOUNT %b (%b +inf", key.data(), key.size(), score.r->str, score.r->len));
-        if (better.ok() && better.r->type == REDIS_REPLY_INTEGER)
-            row.rank = static_cast<int>(better.r->integer) + 1;
+        row.score = std::strtoll(r.r->element[0]->str, nullptr, 10);
+        row.rank = static_cast<int>(r.r->element[1]->integer) + 1;
         return row;
     }
 
     std::vector<Row> Top(Period period, int count) override { return Range(period, 0, count - 1); }
+
+    std::int64_t Count(Period period) override {
+        redisContext* c = Connection();
+        if (!c)
+            return 0;
+        const std::string key = TableKey(period);
+        Reply r(redisCommand(c, "ZCARD %b", key.data(), key.size()));
+        if (!r.ok())
+            Drop(c, r.r != nullptr);
+        return r.ok() && r.r->type == REDIS_REPLY_INTEGER ? r.r->integer : 0;
+    }
 
     std::vector<Row> Around(const std::string& player, Period period, int count) override {
         redisContext* c = Connection();

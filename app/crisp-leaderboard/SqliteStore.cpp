@@ -63,6 +63,7 @@ public:
                        "SELECT s.player, p.name, s.score FROM scores s JOIN players p ON p.id = s.player "
                        "WHERE s.span = ? AND s.period = ? ORDER BY s.score DESC, s.player LIMIT ? OFFSET ?",
                        error) &&
+               Prepare(count_, "SELECT COUNT(*) FROM scores WHERE span = ? AND period = ?", error) &&
                Prepare(begin_, "BEGIN IMMEDIATE", error) && Prepare(commit_, "COMMIT", error) &&
                Prepare(rollback_, "ROLLBACK", error);
     }
@@ -126,6 +127,14 @@ public:
     std::vector<Row> Top(Period period, int count) override {
         std::lock_guard<std::mutex> guard(lock_);
         return RowsLocked(period, 0, count);
+    }
+
+    std::int64_t Count(Period period) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        Reset(count_);
+        sqlite3_bind_int(count_, 1, static_cast<int>(period.span));
+        sqlite3_bind_int64(count_, 2, period.number);
+        return sqlite3_step(count_) == SQLITE_ROW ? sqlite3_column_int64(count_, 0) : 0;
     }
 
     std::vector<Row> Around(const std::string& player, Period period, int count) override {
@@ -245,7 +254,7 @@ private:
     sqlite3* db_ = nullptr;
     std::vector<sqlite3_stmt*> statements_;
     sqlite3_stmt *addPlayer_ = nullptr, *findPlayer_ = nullptr, *upsert_ = nullptr, *best_ = nullptr, *ahead_ = nullptr,
-                 *top_ = nullptr, *begin_ = nullptr, *commit_ = nullptr, *rollback_ = nullptr;
+                 *top_ = nullptr, *count_ = nullptr, *begin_ = nullptr, *commit_ = nullptr, *rollback_ = nullptr;
 };
 
 }  // namespace

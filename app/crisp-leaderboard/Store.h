@@ -47,6 +47,8 @@ public:
     // The player's row in the table of `period`, or nothing.
     virtual std::optional<Row> RankOf(const std::string& player, Period period) = 0;
     virtual std::vector<Row> Top(Period period, int count) = 0;
+    // How many players have a row in the table of `period`.
+    virtual std::int64_t Count(Period period) = 0;
     // `count` rows above and below the player, and the player's own.
     virtual std::vector<Row> Around(const std::string& player, Period period, int count) = 0;
     // For tests and the benchmark's fill: many players at once, each with a score.

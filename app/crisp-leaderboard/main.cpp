@@ -28,7 +28,7 @@ Options:
                          WAL mode, so readers never wait for a writer
   --redis HOST:PORT      the Redis server (default 127.0.0.1:6379)
   --redis-prefix TEXT    the start of every Redis key (default "crisp:")
-  --threads N            request threads (default: the number of cores, at least 4)
+  --threads N            request threads, one for each open connection (default 64)
   --rate-limit N         requests a minute allowed from one player and from one address
                          (default 60; 0 turns the limit off, for load tests only)
   --max-body BYTES       the largest request body taken (default 1024)
@@ -42,7 +42,8 @@ API (JSON bodies; B is alltime, daily or weekly; auth is the header
   POST /v1/players   {"name": "..."}   -> 201 {"player", "secret"}   register (keep the secret)
   POST /v1/sessions                    -> 200 {"player", "since"}    sign in (auth)
   POST /v1/scores    {"score": N}      -> 200 {"kept", "best"}       submit a score (auth)
-  GET  /v1/rank?board=B                -> 200 {"rank", "score"}      the player's rank, -1 if none (auth)
+  GET  /v1/rank?board=B                -> 200 {"rank", "score", "ranked"}  the player's rank (auth);
+                                          without a score yet, after everyone, "ranked": false
   GET  /v1/top?board=B&n=N             -> 200 {"rows": [...]}        the first N (1..100)
   GET  /v1/around?board=B&n=N          -> 200 {"rows": [...]}        N rows each side of the player (auth)
   GET  /v1/health                      -> 200 {"ok": true}
@@ -176,13 +177,15 @@ int main(int argc, char** argv) {
 
     Api handler(*s, api);
     httplib::Server server;
-    const unsigned cores = std::max(4u, std::thread::hardware_concurrency());
-    const std::size_t poolSize = threads > 0 ? static_cast<std::size_t>(threads) : cores;
+    // A kept-alive connection holds its thread: the pool is sized for the connections, not
+    // the cores.
+    const std::size_t poolSize = threads > 0 ? static_cast<std::size_t>(threads) : 64;
     server.new_task_queue = [poolSize] { return new httplib::ThreadPool(poolSize); };
     server.set_payload_max_length(api.maxBodyBytes);
     server.set_read_timeout(5, 0);
     server.set_write_timeout(5, 0);
     server.set_keep_alive_max_count(100000);
+    server.set_tcp_nodelay(true);  // a response is written in parts: no waiting on Nagle
     auto serve = [&handler](const httplib::Request& req, httplib::Response& res) {
         Request r;
         r.method = req.method;

@@ -96,13 +96,16 @@ TEST_P(ApiTest, OnlyABestIsKeptAndTheTablesRankTies) {
     EXPECT_EQ(around[0]["player"], Id(cy));
 
     now += 86400;  // the next day: yesterday's bests are not today's
-    EXPECT_EQ(Json::parse(Call("GET", "/v1/rank?board=daily", {}, cy).body)["rank"], -1);
+    Json unranked = Json::parse(Call("GET", "/v1/rank?board=daily", {}, cy).body);
+    EXPECT_EQ(unranked["ranked"], false);
+    EXPECT_EQ(unranked["rank"], 1) << "an empty day: first, with no score";
     EXPECT_EQ(Json::parse(Call("GET", "/v1/rank?board=weekly", {}, cy).body)["rank"], 1);
     Submit(bo, 5);
     EXPECT_EQ(Json::parse(Call("GET", "/v1/rank?board=daily", {}, bo).body)["rank"], 1);
+    EXPECT_EQ(Json::parse(Call("GET", "/v1/rank?board=daily", {}, cy).body)["rank"], 2) << "after bo, who has a score";
     EXPECT_EQ(Json::parse(Call("GET", "/v1/rank?board=alltime", {}, bo).body)["score"], 40);
     now += 4 * 86400;  // Monday: a new week
-    EXPECT_EQ(Json::parse(Call("GET", "/v1/rank?board=weekly", {}, cy).body)["rank"], -1);
+    EXPECT_EQ(Json::parse(Call("GET", "/v1/rank?board=weekly", {}, cy).body)["ranked"], false);
 }
 
 TEST_P(ApiTest, AScoreTheGameCannotMakeInThePlayersTimeIsRefused) {
@@ -136,7 +139,7 @@ TEST_P(ApiTest, APlayerSubmitsOnlyForItself) {
     r.body = R"({"score": 1})";
     r.authorization = "Basic " + bo;
     EXPECT_EQ(api->Handle(r).status, 401);
-    EXPECT_EQ(Json::parse(Call("GET", "/v1/rank", {}, bo).body)["rank"], -1) << "bo's row was reached";
+    EXPECT_EQ(Json::parse(Call("GET", "/v1/rank", {}, bo).body)["ranked"], false) << "bo's row was reached";
 }
 
 TEST_P(ApiTest, BadInputGetsItsReason) {

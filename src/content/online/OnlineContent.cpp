@@ -134,10 +134,10 @@ void BuildLeaderboardScreen(World& world) {
         LeaderboardScreen::RowView view;
         view.root = &row;
         view.back = &row.AddComponent<Image>(screen.rowColor, 30.0f);
-        view.rank = &Print(Box(world, "Rank", row, {0.0f, 0.5f}, {150.0f, 90.0f}, {90.0f, 0.0f}), "", 54.0f, TOAST);
-        view.name = &Print(Box(world, "Name", row, {0.0f, 0.5f}, {520.0f, 90.0f}, {440.0f, 0.0f}), "", 54.0f, CRUST,
+        view.rank = &Print(Box(world, "Rank", row, {0.0f, 0.5f}, {130.0f, 90.0f}, {20.0f, 0.0f}), "", 54.0f, TOAST);
+        view.name = &Print(Box(world, "Name", row, {0.0f, 0.5f}, {480.0f, 90.0f}, {180.0f, 0.0f}), "", 54.0f, CRUST,
                            TextAnchor::MiddleLeft);
-        view.score = &Print(Box(world, "Score", row, {1.0f, 0.5f}, {200.0f, 90.0f}, {-120.0f, 0.0f}), "", 54.0f, CRUST,
+        view.score = &Print(Box(world, "Score", row, {1.0f, 0.5f}, {220.0f, 90.0f}, {-40.0f, 0.0f}), "", 54.0f, CRUST,
                             TextAnchor::MiddleRight);
         screen.rows.push_back(view);
     }
@@ -156,14 +156,14 @@ void BuildAdvertStage(World& world) {
     Object& card = Stretched(world, "HouseAdvert", root);
     card.AddComponent<Image>(BUTTER).blocksPointer = true;
     stage.card = &card;
-    Object& sheet = Box(world, "Sheet", card, {0.5f, 0.5f}, {920.0f, 1100.0f}, {0.0f, -60.0f});
+    Object& sheet = Box(world, "Sheet", card, {0.5f, 0.5f}, {920.0f, 900.0f}, {0.0f, -60.0f});
     Image& sheetFace = sheet.AddComponent<Image>(CREAM, 70.0f);
     sheetFace.outlineColor = CRUST;
     sheetFace.outlineWidth = 10.0f;
-    Text& title = Label(Box(world, "Title", sheet, {0.5f, 0.0f}, {860.0f, 300.0f}, {0.0f, 260.0f}), "", 96.0f, BUTTER);
+    Text& title = Label(Box(world, "Title", sheet, {0.5f, 0.0f}, {860.0f, 260.0f}, {0.0f, 190.0f}), "", 96.0f, BUTTER);
     title.wrap = true;
     stage.titleText = &title;
-    Text& body = Print(Box(world, "Body", sheet, {0.5f, 0.5f}, {800.0f, 420.0f}, {0.0f, 120.0f}), "", 60.0f, CRUST);
+    Text& body = Print(Box(world, "Body", sheet, {0.5f, 0.5f}, {800.0f, 420.0f}, {0.0f, 110.0f}), "", 60.0f, CRUST);
     body.wrap = true;
     stage.bodyText = &body;
     Object& clock = Box(world, "Countdown", card, {1.0f, 0.0f}, {140.0f, 140.0f}, {-110.0f, 130.0f});
@@ -219,7 +219,7 @@ void BuildMenuOnline(World& world, Object& canvas) {
         return Label(o, text, 58.0f, CREAM);
     };
     Text& rankText = line("RankText", "");
-    Text& loadingText = line("LoadingText", "...");
+    Text& loadingText = line("LoadingText", "FINDING YOUR RANK\u2026");
     Text& offlineText = line("OfflineText", "OFFLINE");
     offlineText.color = Rgb(0xE8D9B8);
     ShowLeaderboardRank& rank = rankBox.AddComponent<ShowLeaderboardRank>();
