@@ -11,6 +11,7 @@ void BuildBreakfast(World& world) {
     breakfast::BuildKitchen(world, refs);
     breakfast::BuildToaster(world, refs);
     breakfast::BuildHud(world, refs);
+    breakfast::BuildEffects(world, refs);
     breakfast::BuildCameraWork(world, refs);
     audio::BuildAudio(world);
     online::BuildGameplayOnline(world);

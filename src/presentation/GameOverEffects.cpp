@@ -13,7 +13,8 @@ void GameOverEffects::Awake() {
 }
 
 void GameOverEffects::OnDestroy() {
-    Time::SetTimeScale(1.0f);
+    if (slowed_)
+        Time::SetTimeScale(1.0f);
 }
 
 void GameOverEffects::OnGameOver() {
@@ -28,6 +29,7 @@ void GameOverEffects::OnGameOver() {
 void GameOverEffects::OnGameRestart() {
     StopAllRoutines();
     Time::SetTimeScale(1.0f);
+    slowed_ = false;
 }
 
 Routine GameOverEffects::CoSlowMotion() {
@@ -35,6 +37,7 @@ Routine GameOverEffects::CoSlowMotion() {
     // (paused) can fall no further: the routine ends rather than wait there for ever.
     while (Time::TimeScale() > slowMotionTimeScale && Time::TimeScale() > 0.0f) {
         Time::SetTimeScale(Time::TimeScale() - slowMotionSpeed * deltaTime());
+        slowed_ = true;
         co_await NextFrame{};
     }
 }

@@ -23,6 +23,11 @@ public:
     void OnGameOver();
     void OnGameRestart();
     Routine CoSlowMotion();
+
+private:
+    // Whether the time scale is this component's doing: only then does it give it back when
+    // it goes, so a scene closed while the game is paused stays paused.
+    bool slowed_ = false;
 };
 
 }  // namespace crisp

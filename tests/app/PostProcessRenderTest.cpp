@@ -58,7 +58,7 @@ protected:
             std::ofstream(user + "/prefs.json") << prefs;
         }
         std::string png = folder.path() + name + ".png";
-        std::string args = std::string(STEADY) + " --frames 12 --userdir '" + user + "' --screenshot '" + png + "'";
+        std::string args = std::string(STEADY) + " --frames 30 --userdir '" + user + "' --screenshot '" + png + "'";
         std::string env = post.empty() ? "" : "CRISP_POST='" + post + "'";
         int code = test::RunCrisp(args, folder.path() + name + ".log", env);
         EXPECT_EQ(code, 0) << ReadAll(folder.path() + name + ".log");

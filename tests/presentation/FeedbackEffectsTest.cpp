@@ -268,6 +268,16 @@ TEST_F(FeedbackEffectsTest, GameOverSlowsTimeToItsScaleAndARestartMendsItAtOnce)
     EXPECT_EQ(Time::TimeScale(), 1.0f);
 }
 
+TEST_F(FeedbackEffectsTest, ASceneClosedWhilePausedStaysPaused) {
+    // The time scale is the pause menu's then, not the slow motion's.
+    Build();
+    Time::SetTimeScale(0.0f);
+    world->Destroy(over->gameObject());
+    Frames(1);
+    EXPECT_EQ(Time::TimeScale(), 0.0f);
+    Time::SetTimeScale(1.0f);
+}
+
 TEST_F(FeedbackEffectsTest, ReducedMotionHasNoSlowMotionAndNoShake) {
     Build([&] {
         over->reducedMotion = true;

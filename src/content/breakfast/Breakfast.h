@@ -41,6 +41,7 @@ Object& BuildKitchenRoom(World& world, Object* parent);
 Camera& KitchenCamera(Object& eye);           // the kitchen's lens on `eye`
 void BuildToaster(World& world, Refs& refs);  // toaster, lever, launchers, mini-game
 void BuildHud(World& world, Refs& refs);      // the screen overlay and its controls
+void BuildEffects(World& world, Refs& refs);
 // The intro shot and its toasts, the orbit camera, the tutorial: after the HUD.
 void BuildCameraWork(World& world, Refs& refs);
 

@@ -1,0 +1,290 @@
+// What the player feels: sparks from the slots on a perfect tap, crumbs on a good one, a
+// bonus burst and label on a mini-game hit, confetti for a new record; steam, sparkles and a
+// glow around the toaster that join as the streak climbs; the picture's post effects and the
+// record bar's tint; a saturation flash on each perfect tap; a shake after every tap; smoke
+// and slow motion when the toast burns. And two candles on the table that flicker, each its
+// own way. The player's comfort options tone it down.
+#include <string>
+
+#include "content/breakfast/Breakfast.h"
+#include "content/breakfast/Toaster.h"
+#include "platform/math/Math.h"
+#include "platform/object/Object.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Color.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/PostProcess.h"
+#include "platform/ui/TextMesh.h"
+#include "presentation/Accessibility.h"
+#include "presentation/BillboardCPU.h"
+#include "presentation/CameraShaker.h"
+#include "presentation/ColorGradingEffector.h"
+#include "presentation/GameOverEffects.h"
+#include "presentation/LightFlicker.h"
+#include "presentation/RandomFireTimeSeed.h"
+#include "presentation/VisualEffects.h"
+#include "progress/state/DataManager.h"
+
+namespace crisp::content::breakfast {
+
+namespace {
+
+// How a perfect tap lifts the colours and where they rest: the kitchen as it is, flashing
+// richer for a moment.
+constexpr float REST_SATURATION = 0.0f;
+constexpr float PERFECT_SATURATION = 0.45f;
+
+const glm::vec3 SLOTS_TOP{0.0f, TOASTER_SIZE.y + 0.01f, 0.0f};  // over the toaster's slots, toaster frame
+
+struct Gentle {
+    bool on = false;  // reduced motion: fewer, slower specks, nothing looping fast
+    int Count(int n) const { return on ? (n + 1) / 2 : n; }
+    float Speed(float v) const { return on ? v * 0.6f : v; }
+};
+
+ParticleEffect& Effect(World& world, const char* name, Object& parent, const glm::vec3& at, bool startActive) {
+    Object& o = world.CreateObject(name, &parent);
+    o.localPosition = at;
+    ParticleEffect& fx = o.AddComponent<ParticleEffect>();
+    fx.endAction = ParticleEffect::EndAction::Deactivate;
+    o.SetActive(startActive);
+    return fx;
+}
+
+// One-shot bursts, each hiding itself when its last speck fades so the next event plays it again.
+void Burst(ParticleEffect& fx, int count, float speed, float spread, float lifetime, float size, const glm::vec4& from,
+           const glm::vec4& to, bool additive) {
+    fx.duration = 0.05f;
+    fx.burst = count;
+    fx.rate = 0.0f;
+    fx.speed = speed;
+    fx.spread = spread;
+    fx.lifetime = lifetime;
+    fx.startSize = size;
+    fx.endSize = size * 0.2f;
+    fx.startColor = from;
+    fx.endColor = to;
+    fx.additive = additive;
+}
+
+// Streams that run while their object is shown.
+void Stream(ParticleEffect& fx, float rate, float speed, float lifetime, float size, const glm::vec4& from,
+            const glm::vec4& to, bool additive) {
+    fx.loop = true;
+    fx.duration = 1.0f;
+    fx.burst = 0;
+    fx.rate = rate;
+    fx.speed = speed;
+    fx.lifetime = lifetime;
+    fx.startSize = size;
+    fx.startColor = from;
+    fx.endColor = to;
+    fx.additive = additive;
+    fx.endAction = ParticleEffect::EndAction::None;
+}
+
+std::shared_ptr<const ColorLut> WarmGrade() {
+    // Golden light for a long streak: shadows lifted warm, blues pulled down a little.
+    return ColorLut::FromFunction([](glm::vec3 c) {
+        glm::vec3 warm(c.r * 1.04f + 0.02f, c.g * 0.98f + 0.01f, c.b * 0.86f);
+        return glm::mix(c, warm, 0.85f);
+    });
+}
+
+void BuildCandle(World& world, Object& parent, const char* name, const glm::vec3& at, float height) {
+    Object& candle = world.CreateObject(name, &parent);
+    candle.localPosition = at;
+    Object& wax = world.CreateObject("Wax", &candle);
+    wax.localPosition = {0.0f, height * 0.5f, 0.0f};
+    wax.AddComponent<MeshRenderer>(MeshShape::Cylinder(0.016f, height, 20), Material{Rgb(0xFFF3DC), 0.25f});
+    // The flame is a flat card that turns to the camera about the vertical axis.
+    Object& flame = world.CreateObject("Flame", &candle);
+    flame.localPosition = {0.0f, height + 0.014f, 0.0f};
+    flame.AddComponent<BillboardCPU>();
+    Object& card = world.CreateObject("Card", &flame);
+    Material fire{Rgb(0xFFC45A), 0.0f, Rgb(0xFF9A2E), 1.0f, true};
+    MeshRenderer& look =
+        card.AddComponent<MeshRenderer>(MeshShape::RoundedBox({0.011f, 0.026f, 0.002f}, 0.005f, 3), fire);
+    look.castShadows = false;
+    card.AddComponent<RandomFireTimeSeed>();
+    ParticleEffect& glow = Effect(world, "Glow", flame, {0.0f, 0.004f, 0.0f}, true);
+    Stream(glow, 10.0f, 0.03f, 0.5f, 0.035f, Rgb(0xFFB050, 0.35f), Rgb(0xFF7A20, 0.0f), true);
+    glow.emitRadius = 0.002f;
+    glow.gravity = {0.0f, 0.05f, 0.0f};
+    Object& lit = world.CreateObject("Candle Light", &flame);
+    lit.localPosition = {0.0f, 0.01f, 0.0f};
+    Light& light = lit.AddComponent<Light>(Light::Kind::Point);
+    light.color = Rgb(0xFFA850);
+    light.range = 0.7f;
+    LightFlicker& flicker = lit.AddComponent<LightFlicker>();
+    flicker.minIntensity = 0.22f;
+    flicker.maxIntensity = 0.42f;
+    flicker.smoothing = 8;  // a candle, not sparks
+}
+
+}  // namespace
+
+void BuildEffects(World& world, Refs& refs) {
+    if (!refs.game || !refs.toaster)
+        return;
+    Game& game = *refs.game;
+    Object& toaster = *refs.toaster;
+    Gentle gentle{Accessibility::ReducedMotion()};
+    bool calm = Accessibility::ReducedFlashing();
+
+    Camera* camera = refs.mainCamera;
+    if (!camera) {
+        if (Object* eye = world.Find("Main Camera"))
+            camera = eye->GetComponent<Camera>();
+    }
+
+    // The picture: the camera's effect (taken off at start when the player turned post
+    // effects off) and the grading that the perfect taps flash.
+    PostProcessEffect* pp = nullptr;
+    if (camera) {
+        pp = &camera->gameObject().AddComponent<PostProcessEffect>();
+        pp->allowedAtStart = &DataManager::GetPostFX;
+        pp->lutTexture = WarmGrade();
+        pp->bloomThreshold = 0.85f;
+    }
+    Object& effects = world.CreateObject("Effects", refs.root);
+    PostProcessVolume& volume = world.CreateObject("Post Volume", &effects).AddComponent<PostProcessVolume>();
+    volume.profile.colorGrading = PostProcessVolume::ColorGrading{REST_SATURATION};
+    // The grading is part of the post effects the player can turn off.
+    volume.SetEnabled(DataManager::GetPostFX());
+
+    // One-shot particles.
+    ParticleEffect& perfect = Effect(world, "Perfect Particles", toaster, SLOTS_TOP, false);
+    Burst(perfect, gentle.Count(26), gentle.Speed(0.95f), 28.0f, 0.65f, 0.022f, Rgb(0xFFE08A), Rgb(0xFF8A3A, 0.0f),
+          true);
+    perfect.emitRadius = 0.04f;
+    perfect.gravity = {0.0f, -2.6f, 0.0f};
+
+    ParticleEffect& good = Effect(world, "Good Particles", toaster, SLOTS_TOP, false);
+    Burst(good, gentle.Count(12), gentle.Speed(0.55f), 50.0f, 0.5f, 0.016f, Rgb(0xF3D7A4), Rgb(0xC98B55, 0.0f), false);
+    good.gravity = {0.0f, -2.0f, 0.0f};
+
+    ParticleEffect& bonus = Effect(world, "MiniGame Particles", toaster, SLOTS_TOP + glm::vec3(0, 0.04f, 0), false);
+    Burst(bonus, gentle.Count(40), gentle.Speed(0.8f), 85.0f, 0.9f, 0.02f, Rgb(0x7FE3F0), Rgb(0x3A7BFF, 0.0f), true);
+    bonus.gravity = {0.0f, -0.8f, 0.0f};
+    bonus.emitRadius = 0.06f;
+    // Its label rises with it and goes when the burst ends.
+    Object& label = world.CreateObject("MiniGame Label", &bonus.gameObject());
+    label.localPosition = {0.0f, 0.12f, 0.0f};
+    TextMesh& text = label.AddComponent<TextMesh>();
+    text.text = "BONUS!";
+    text.size = 0.05f;
+    text.color = Rgb(0xBFF4FF);
+    text.outlineColor = Rgb(0x1B3A6B);
+    text.outlineWidth = 0.08f;
+    text.faceCamera = true;
+
+    ParticleEffect& record =
+        Effect(world, "New High Score Particles", toaster, SLOTS_TOP + glm::vec3(0, 0.06f, 0), false);
+    Burst(record, gentle.Count(70), gentle.Speed(1.3f), 70.0f, 1.6f, 0.02f, Rgb(0xFF6FA8), Rgb(0xFFD34A, 0.0f), false);
+    record.gravity = {0.0f, -1.2f, 0.0f};
+    record.lifetimeRandomness = 0.5f;
+
+    // Burnt: dark smoke from the slots, and the game slows down before the card rises.
+    ParticleEffect& smoke = Effect(world, "Burnt Smoke", toaster, SLOTS_TOP, false);
+    smoke.duration = 0.8f;
+    smoke.burst = gentle.Count(10);
+    smoke.rate = gentle.on ? 8.0f : 16.0f;
+    smoke.speed = 0.18f;
+    smoke.spread = 18.0f;
+    smoke.lifetime = 2.2f;
+    smoke.emitRadius = 0.05f;
+    smoke.gravity = {0.0f, 0.12f, 0.0f};
+    smoke.startSize = 0.05f;
+    smoke.endSize = 0.22f;
+    smoke.startColor = Rgb(0x3A332E, 0.75f);
+    smoke.endColor = Rgb(0x8A817A, 0.0f);
+    smoke.additive = false;
+    smoke.useRealTime = true;  // it keeps rising while the game slows down
+    // A burnt tap before any score ends nothing: a smaller puff of its own.
+    ParticleEffect& puff = Effect(world, "Burnt Puff", toaster, SLOTS_TOP, false);
+    Burst(puff, gentle.Count(10), 0.15f, 20.0f, 1.2f, 0.06f, Rgb(0x4A423C, 0.6f), Rgb(0x9A918A, 0.0f), false);
+    puff.gravity = {0.0f, 0.1f, 0.0f};
+    puff.endSize = 0.16f;
+    Handle<Object> puffObject(&puff.gameObject());
+    game.OnBurnt0Score.Add(&puff.gameObject(), &puff.gameObject(), [puffObject] {
+        if (Object* p = puffObject.get()) {
+            p->SetActive(false);
+            p->SetActive(true);
+        }
+    });
+
+    // Streams that join as the streak climbs and stop when it ends.
+    Object& streak = world.CreateObject("Streak Effects", &toaster);
+    ParticleEffect& steam = Effect(world, "Steam", streak, SLOTS_TOP, false);
+    Stream(steam, gentle.on ? 5.0f : 9.0f, 0.12f, 1.6f, 0.05f, Rgb(0xFFFFFF, 0.28f), Rgb(0xFFFFFF, 0.0f), false);
+    steam.endSize = 0.14f;
+    steam.spread = 12.0f;
+    steam.emitRadius = 0.045f;
+    steam.gravity = {0.0f, 0.05f, 0.0f};
+    ParticleEffect& sparkles = Effect(world, "Sparkles", streak, {0.0f, TOASTER_SIZE.y * 0.5f, 0.0f}, false);
+    Stream(sparkles, gentle.on ? 6.0f : 16.0f, 0.12f, 0.8f, 0.014f, Rgb(0xFFF1B0), Rgb(0xFFB347, 0.0f), true);
+    sparkles.emitRadius = 0.17f;
+    sparkles.spread = 180.0f;
+    sparkles.gravity = {0.0f, 0.2f, 0.0f};
+    ParticleEffect& glow = Effect(world, "Toaster Glow", streak, {0.0f, TOASTER_SIZE.y * 0.45f, 0.0f}, false);
+    Stream(glow, 7.0f, 0.01f, 1.2f, 0.36f, Rgb(0xFF9A3C, 0.22f), Rgb(0xFF6A1C, 0.0f), true);
+    glow.endSize = 0.42f;
+    glow.emitRadius = 0.04f;
+    glow.gravity = {0.0f, 0.0f, 0.0f};
+    ParticleEffect& embers = Effect(world, "Embers", streak, SLOTS_TOP, false);
+    Stream(embers, gentle.on ? 6.0f : 14.0f, gentle.Speed(0.7f), 0.9f, 0.016f, Rgb(0xFFD27A), Rgb(0xFF4A1A, 0.0f),
+           true);
+    embers.spread = 25.0f;
+    embers.gravity = {0.0f, -0.6f, 0.0f};
+
+    VisualEffects& fx = effects.AddComponent<VisualEffects>();
+    fx.game = &game;
+    fx.pp = pp;
+    fx.perfectParticles = &perfect.gameObject();
+    fx.goodParticles = &good.gameObject();
+    fx.miniGameParticles = &bonus.gameObject();
+    fx.newHighScoreParticles = &record.gameObject();
+    fx.effectsMultiplier = {
+        {&steam.gameObject(), 3}, {&sparkles.gameObject(), 5}, {&glow.gameObject(), 7}, {&embers.gameObject(), 10}};
+    fx.recordBar = refs.recordBar;
+    fx.reducedFlashing = calm;
+    // The streak eases in: little at first, most of it by the tenth.
+    fx.bloomAmountCurve = Curve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
+    fx.blurMaxValue = 0.0015f;  // only a softening: the lever must stay sharp enough to time
+    fx.vignetteMaxValue = 0.16f;
+
+    ColorGradingEffector& grading = effects.AddComponent<ColorGradingEffector>();
+    grading.pp = &volume;
+    grading.game = &game;
+    grading.normalSaturation = REST_SATURATION;
+    grading.perfectSaturation = PERFECT_SATURATION;
+    grading.initDesaturationSpeed = 1.2f;
+    grading.desaturationSpeedAcceleration = 2.5f;
+    grading.reducedFlashing = calm;
+
+    GameOverEffects& over = effects.AddComponent<GameOverEffects>();
+    over.game = &game;
+    over.particles = &smoke.gameObject();
+    over.reducedMotion = gentle.on;
+    // No slow motion here yet: the game-over screen's timings (the collected toast's moments,
+    // the restart's delays) count scaled time, and slowing it changes what the recorded
+    // sessions play. The particles still rise.
+    over.slowMotionTimeScale = 1.0f;
+
+    if (camera) {
+        CameraShaker& shaker = effects.AddComponent<CameraShaker>();
+        shaker.game = &game;
+        shaker.camera = camera;
+        shaker.magnitude = 0.012f;  // the rig stands a metre off: a tenth would throw the toaster out of view
+        shaker.reducedMotion = gentle.on;
+    }
+
+    // Candles behind the toaster, each flame flickering on its own seed.
+    BuildCandle(world, *refs.root, "Candle", {-0.42f, TABLE_TOP_Y, -0.4f}, 0.09f);
+    BuildCandle(world, *refs.root, "Small Candle", {-0.34f, TABLE_TOP_Y, -0.46f}, 0.06f);
+}
+
+}  // namespace crisp::content::breakfast
