@@ -91,11 +91,17 @@ TEST_F(Diagnostics, TheIntroLoadsTheMenuAfterSignInWhateverItSaysOrWhenItNeverAn
             intro.loading = loading;
         });
         world->OpenScene("Intro");
+        Handle<Object> shown(loading);
         Seconds(0.9f);
-        EXPECT_FALSE(loading->activeSelf());
-        Seconds(0.2f);
-        EXPECT_TRUE(loading->activeSelf());
-        Seconds(answers ? 0.1f : 4.1f);
+        EXPECT_FALSE(shown->activeSelf());
+        Seconds(0.1f + 1.0f / 60.0f);  // the wait ends: the display shows and sign-in starts
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->activeSelf());
+        if (!answers) {
+            Seconds(3.9f);
+            EXPECT_EQ(world->sceneName(), "Intro") << "it did not wait for sign-in";
+        }
+        Seconds(answers ? 0.1f : 0.2f);
         EXPECT_EQ(world->sceneName(), SceneManagerMorvel::MAIN_MENU);
         GameServices::Install(nullptr);
     }
