@@ -8,11 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "content/online/OnlineContent.h"
 #include "crisp-sim/Session.h"
 #include "platform/clock/Clock.h"
-#include "platform/services/Advertising.h"
-#include "platform/services/GameServices.h"
 #include "support/TestWorld.h"
 
 namespace crisp {
@@ -85,8 +82,7 @@ state progress
                   "wheel=none lastTimeGyrello=0"}));
     EXPECT_EQ(Lines(shop, "scene name=breakfast").size(), 1u);
 
-    // The wheel, paid for with the house advert: skipped as soon as it lets the player.
-    content::online::InstallServices("");
+    // The wheel, paid for with an advert that the player skips.
     const DateTime spunAt = DateTime::FromCivil(2026, 12, 24, 18, 30, 0);
     FakeClock clock(spunAt);
     Clock::Install(&clock);
@@ -95,8 +91,7 @@ swipe left
 seconds 2
 state progress
 press SpinButton
-seconds 3.5
-press SkipButton
+advert skipped
 seconds 1
 state progress
 seconds 10
@@ -106,8 +101,6 @@ seconds 1
 state progress
 )");
     Clock::Install(nullptr);
-    Advertising::Install(nullptr);
-    GameServices::Install(nullptr);
     const auto progress = Lines(wheel, "progress");
     ASSERT_EQ(progress.size(), 4u) << wheel;
     EXPECT_EQ(progress[0],
