@@ -7,6 +7,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/input/PauseControl.h"
+#include "platform/input/Swipe.h"
 #include "platform/input/TapControl.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Button.h"
@@ -210,6 +211,54 @@ TEST_F(TapRoutingTest, ASliderTakesThePressAndFollowsThePointer) {
     Frames(1);
     EXPECT_EQ(heard, Heard{});
     EXPECT_EQ(values, (std::vector<float>{0.25f, 1.0f}));
+}
+
+TEST_F(TapRoutingTest, AQuickLongStrokeOnNothingIsASwipeAndNotOnAControl) {
+    Object& canvas = MakeCanvas("canvas");
+    Object& o = world->CreateObject("volume", &canvas);
+    o.AddComponent<RectTransform>(glm::vec2(0.5f), glm::vec2(800, 80));  // y from 920 to 1000
+    o.AddComponent<Slider>();
+    std::vector<SwipeDirection> swipes;
+    SwipeDetector::OnSwipe().Add(this, [&swipes](SwipeDirection d) { swipes.push_back(d); });
+    auto stroke = [&](glm::vec2 from, glm::vec2 to, int frames) {
+        Input::PointerDown(*world, from);
+        Frames(1);
+        for (int i = 1; i <= frames; ++i) {
+            Input::PointerMove(*world, from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames)));
+            Frames(1);
+        }
+        Input::PointerUp(*world, to);
+        Frames(1);
+    };
+    stroke({800, 400}, {300, 420}, 3);    // quick and long, leftwards
+    stroke({300, 400}, {800, 400}, 60);   // a second long: a slow drag, no swipe
+    stroke({800, 960}, {200, 960}, 3);    // on the slider: it is the slider's
+    stroke({500, 1400}, {530, 1400}, 1);  // a tap that wobbled
+    SwipeDetector::OnSwipe().Remove(this);
+    EXPECT_EQ(swipes, std::vector<SwipeDirection>{SwipeDirection::Left});
+}
+
+TEST_F(TapRoutingTest, ADragTriggerThatHoldsTapsTapsOnReleaseOnlyWhenItDidNotDrag) {
+    Object& canvas = MakeCanvas("canvas");
+    Object& area = world->CreateObject("look around", &canvas);
+    area.AddComponent<RectTransform>().SetStretched();
+    DragTrigger& drag = area.AddComponent<DragTrigger>();
+    drag.holdsTaps = true;
+    Input::PointerDown(*world, {500, 500});
+    Frames(1);
+    EXPECT_EQ(heard, Heard{}) << "the tap came before the release";
+    Input::PointerUp(*world, {502, 500});
+    Frames(1);
+    EXPECT_EQ(heard, Heard{"tap"});
+    heard.clear();
+    Input::PointerDown(*world, {500, 500});
+    Frames(1);
+    Input::PointerMove(*world, {600, 500});
+    Frames(1);
+    EXPECT_TRUE(drag.dragging());
+    Input::PointerUp(*world, {600, 500});
+    Frames(1);
+    EXPECT_EQ(heard, Heard{}) << "a drag tapped";
 }
 
 }  // namespace
