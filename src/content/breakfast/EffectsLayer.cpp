@@ -229,10 +229,13 @@ void BuildEffects(World& world, Refs& refs) {
     sparkles.emitRadius = 0.17f;
     sparkles.spread = 180.0f;
     sparkles.gravity = {0.0f, 0.2f, 0.0f};
-    ParticleEffect& glow = Effect(world, "Toaster Glow", streak, {0.0f, TOASTER_SIZE.y * 0.45f, 0.0f}, false);
-    Stream(glow, 7.0f, 0.01f, 1.2f, 0.36f, Rgb(0xFF9A3C, 0.22f), Rgb(0xFF6A1C, 0.0f), true);
-    glow.endSize = 0.42f;
-    glow.emitRadius = 0.04f;
+    // The glow hangs over the slots, where the toast's heat would be: drawn through the body it
+    // would show the toaster's edges as seams.
+    ParticleEffect& glow = Effect(world, "Toaster Glow", streak, SLOTS_TOP + glm::vec3(0.0f, 0.06f, 0.0f), false);
+    Stream(glow, 6.0f, 0.03f, 1.3f, 0.22f, Rgb(0xFF9A3C, 0.16f), Rgb(0xFF6A1C, 0.0f), true);
+    glow.endSize = 0.3f;
+    glow.emitRadius = 0.03f;
+    glow.spread = 10.0f;
     glow.gravity = {0.0f, 0.0f, 0.0f};
     ParticleEffect& embers = Effect(world, "Embers", streak, SLOTS_TOP, false);
     Stream(embers, gentle.on ? 6.0f : 14.0f, gentle.Speed(0.7f), 0.9f, 0.016f, Rgb(0xFFD27A), Rgb(0xFF4A1A, 0.0f),
@@ -255,6 +258,7 @@ void BuildEffects(World& world, Refs& refs) {
     fx.bloomAmountCurve = Curve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
     fx.blurMaxValue = 0.0015f;  // only a softening: the lever must stay sharp enough to time
     fx.vignetteMaxValue = 0.16f;
+    fx.bloomAmountMaxValue = 0.35f;  // a warm haze, never a white-out over the lever
 
     ColorGradingEffector& grading = effects.AddComponent<ColorGradingEffector>();
     grading.pp = &volume;
