@@ -366,8 +366,14 @@ void BuildHud(World& world, Refs& refs) {
     refs.lookAround = &look.AddComponent<DragTrigger>();
     refs.lookAround->holdsTaps = true;
     Fill(Box(world, "Grip", look, BOTTOM, {180.0f, 14.0f}, {0.0f, -60.0f}), WithAlpha(CREAM, 0.7f), 7.0f);
-    Label(Box(world, "Hint", look, BOTTOM, {900.0f, 60.0f}, {0.0f, -90.0f}), "DRAG HERE TO LOOK AROUND", 40.0f,
-          WithAlpha(CREAM, 0.85f));
+    Object& hint = Box(world, "Hint", look, BOTTOM, {900.0f, 60.0f}, {0.0f, -90.0f});
+    Label(hint, "DRAG HERE TO LOOK AROUND", 40.0f, WithAlpha(CREAM, 0.85f));
+    // Once the player has found it, the hint has done its work.
+    Handle<Object> hintHandle(&hint);
+    refs.lookAround->OnBeginDrag.Add(refs.lookAround, &hint, [hintHandle](PointerEvent) {
+        if (hintHandle)
+            hintHandle->SetActive(false);
+    });
 
     LoadSceneWithTransition& load = content::menu::BuildTransition(world);
     BuildGameOver(world, hud, ui, load);
