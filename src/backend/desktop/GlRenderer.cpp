@@ -92,7 +92,7 @@ bool GlRenderer::Init() {
         samples_ = std::clamp(std::atoi(asked), 0, maxSamples);
     const char* whole = std::getenv(ENV_WHOLE_SHADOWS);
     wholeShadows_ = whole && std::strcmp(whole, "1") == 0;
-    if (const char* post = std::getenv(ENV_POST)) {
+    if (const char* post = std::getenv(ENV_POST); post && *post) {
         postForced_ = true;
         postForcedSettings_ = ParsePost(post);
     }

@@ -186,6 +186,9 @@ void BuildEffects(World& world, Refs& refs) {
     Burst(record, gentle.Count(70), gentle.Speed(1.3f), 70.0f, 1.6f, 0.02f, Rgb(0xFF6FA8), Rgb(0xFFD34A, 0.0f), false);
     record.gravity = {0.0f, -1.2f, 0.0f};
     record.lifetimeRandomness = 0.5f;
+    // Confetti keeps its colour most of its fall and fades only at the end.
+    record.colorOverLife = Curve({{0.0f, 0.0f, 0.0f, 0.0f}, {0.7f, 0.05f, 0.0f, 0.0f}, {1.0f, 1.0f, 3.0f, 3.0f}});
+    record.sizeOverLife = Curve::Constant(0.0f);
 
     // Burnt: dark smoke from the slots, and the game slows down before the card rises.
     ParticleEffect& smoke = Effect(world, "Burnt Smoke", toaster, SLOTS_TOP, false);
@@ -202,7 +205,8 @@ void BuildEffects(World& world, Refs& refs) {
     smoke.startColor = Rgb(0x3A332E, 0.75f);
     smoke.endColor = Rgb(0x8A817A, 0.0f);
     smoke.additive = false;
-    smoke.useRealTime = true;  // it keeps rising while the game slows down
+    smoke.sizeOverLife = Curve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);  // billows, then hangs
+    smoke.useRealTime = true;                                       // it keeps rising while the game slows down
     // A burnt tap before any score ends nothing: a smaller puff of its own.
     ParticleEffect& puff = Effect(world, "Burnt Puff", toaster, SLOTS_TOP, false);
     Burst(puff, gentle.Count(10), 0.15f, 20.0f, 1.2f, 0.06f, Rgb(0x4A423C, 0.6f), Rgb(0x9A918A, 0.0f), false);

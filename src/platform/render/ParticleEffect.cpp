@@ -98,8 +98,10 @@ void ParticleEffect::Collect(std::vector<Particle>& out) const {
             float t = age / life;
             Particle p;
             p.position = origin + offset * (2.0f * emitRadius) + dir * (v * age) + 0.5f * gravity * (age * age);
-            p.size = startSize + (endSize - startSize) * t;
-            p.color = startColor + (endColor - startColor) * t;
+            float ts = sizeOverLife ? sizeOverLife->Evaluate(t) : t;
+            float tc = colorOverLife ? colorOverLife->Evaluate(t) : t;
+            p.size = std::max(startSize + (endSize - startSize) * ts, 0.0f);
+            p.color = glm::clamp(startColor + (endColor - startColor) * tc, glm::vec4(0.0f), glm::vec4(1.0f));
             out.push_back(p);
         }
     }

@@ -5,7 +5,10 @@
 // headless build keeps exactly the same timing without drawing anything.
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <optional>
 #include <vector>
+
+#include "platform/curve/Curve.h"
 
 #include "platform/object/Component.h"
 
@@ -39,6 +42,11 @@ public:
     float endSize = 0.0f;
     glm::vec4 startColor{1.0f, 0.85f, 0.4f, 1.0f};  // sRGB
     glm::vec4 endColor{1.0f, 0.5f, 0.2f, 0.0f};
+    // Over a particle's life (0 at birth, 1 at its end), how far along from start to end its
+    // size and colour are; none is a straight run. A curve may overshoot: a size that swells
+    // before it shrinks.
+    std::optional<Curve> sizeOverLife;
+    std::optional<Curve> colorOverLife;
     bool additive = true;  // glows over what is behind instead of covering it
     // Timing.
     bool playOnEnable = true;
