@@ -508,8 +508,8 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& s
         glDisable(GL_BLEND);
     }
     glFrontFace(GL_CCW);
-    DrawWorldText(world, camera, viewProjection);
     DrawParticles(world, camera, viewProjection);
+    DrawWorldText(world, camera, viewProjection);
 }
 
 void GlRenderer::DrawParticles(World& world, const Camera& camera, const glm::mat4& viewProjection) {
@@ -565,6 +565,9 @@ void GlRenderer::DrawWorldText(World& world, const Camera& camera, const glm::ma
         if (t->enabled() && !t->text.empty() && t->color.a > 0)
             texts.push_back(t);
     }
+    // Text that turns to the camera is a label or a pop-up: it is drawn last and over
+    // everything, so that toast flying past never hides the multiplier.
+    std::stable_partition(texts.begin(), texts.end(), [](const TextMesh* t) { return !t->faceCamera; });
     if (texts.empty())
         return;
     worldText_.Use();
@@ -579,6 +582,8 @@ void GlRenderer::DrawWorldText(World& world, const Camera& camera, const glm::ma
     glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
     std::vector<DynamicVertex> vertices;
     for (TextMesh* t : texts) {
+        if (t->faceCamera)
+            glDisable(GL_DEPTH_TEST);
         const Object& o = t->gameObject();
         glm::mat4 model = o.localToWorld();
         if (t->faceCamera) {
@@ -611,6 +616,7 @@ void GlRenderer::DrawWorldText(World& world, const Camera& camera, const glm::ma
                      GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
     }
+    glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }

@@ -4,7 +4,8 @@
 // image, that image onto the screen through the final pass, then the canvases on top.
 // When the camera carries post effects (or the scene grades its colours), the final pass
 // runs them: blur and the bloom's glow in passes of their own first, then sharpening, the
-// tone curve, the saturation, the colour table and the vignette in one go.
+// tone curve, the saturation, the colour table and the vignette in one go. Scene text that
+// faces the camera (labels, the multiplier) is drawn over the scene, never behind it.
 // The picture stays in the back buffer until the loop swaps it, so it can be read back.
 #include <epoxy/gl.h>
 
