@@ -1,7 +1,9 @@
 #include "progress/state/SkinDatabase.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -312,7 +314,10 @@ private:
     bool sawGameplay_ = false;
 };
 
-json ColorJson(const glm::vec4& c) {
+// The file form keeps the order a reader expects (name, id, price, then the looks).
+using ordered = nlohmann::ordered_json;
+
+std::string ColorText(const glm::vec4& c) {
     auto byte = [](float v) { return static_cast<unsigned>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     char buffer[16];
     if (byte(c.a) == 255)
@@ -322,23 +327,71 @@ json ColorJson(const glm::vec4& c) {
     return buffer;
 }
 
-json LookJson(const SkinLook& look) {
+// A float as its shortest decimal: 0.006, not the 0.006000000052154064 of its double.
+double Decimal(float value) {
+    char buffer[32];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    *end = '\0';
+    return error == std::errc() ? std::strtod(buffer, nullptr) : static_cast<double>(value);
+}
+
+ordered Vec3Json(const glm::vec3& v) {
+    return ordered::array({Decimal(v.x), Decimal(v.y), Decimal(v.z)});
+}
+
+ordered LookJson(const SkinLook& look) {
     static const char* SHAPES[] = {"box", "roundedBox", "sphere", "cylinder"};
-    json parts = json::array();
+    ordered parts = ordered::array();
     for (const SkinPart& p : look.parts) {
-        json part = {{"shape", SHAPES[static_cast<int>(p.shape)]},
-                     {"size", {p.size.x, p.size.y, p.size.z}},
-                     {"position", {p.position.x, p.position.y, p.position.z}},
-                     {"rotation", {p.rotation.x, p.rotation.y, p.rotation.z}},
-                     {"color", ColorJson(p.color)},
-                     {"smoothness", p.smoothness}};
+        ordered part = ordered::object();
+        part["shape"] = SHAPES[static_cast<int>(p.shape)];
+        part["size"] = Vec3Json(p.size);
         if (p.radius != 0.0f)
-            part["radius"] = p.radius;
+            part["radius"] = Decimal(p.radius);
+        part["position"] = Vec3Json(p.position);
+        part["rotation"] = Vec3Json(p.rotation);
+        part["color"] = ColorText(p.color);
+        part["smoothness"] = Decimal(p.smoothness);
         if (p.emission != glm::vec4(0, 0, 0, 1))
-            part["emission"] = ColorJson(p.emission);
+            part["emission"] = ColorText(p.emission);
         parts.push_back(std::move(part));
     }
-    return {{"parts", std::move(parts)}, {"crumbColor", ColorJson(look.crumbColor)}};
+    ordered out = ordered::object();
+    out["parts"] = std::move(parts);
+    out["crumbColor"] = ColorText(look.crumbColor);
+    return out;
+}
+
+// Lists of numbers on one line ("size": [0.014, 0.11, 0.11]): a file an author can read part
+// by part, and half the bytes to read.
+std::string CompactNumberLists(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] != '[')
+            continue;
+        const std::size_t close = text.find(']', i);
+        if (close == std::string::npos || text.find_first_of("[{\"", i + 1) < close)
+            continue;
+        std::string item;
+        bool first = true;
+        for (std::size_t k = i + 1; k <= close; ++k) {
+            const char c = text[k];
+            if (c == ',' || k == close) {
+                if (!item.empty()) {
+                    out += (first ? "" : ", ") + item;
+                    first = false;
+                }
+                item.clear();
+            } else if (c != ' ' && c != '\n') {
+                item += c;
+            }
+        }
+        out += ']';
+        i = close;
+    }
+    return out;
 }
 
 void Sort(std::vector<Skin>& skins) {
@@ -366,13 +419,14 @@ std::optional<Skin> SkinDatabase::Parse(const std::string& text, std::string* er
 }
 
 std::string SkinDatabase::ToText(const Skin& skin) {
-    const json doc = {{"skinName", skin.skinName},
-                      {"id", skin.id},
-                      {"isUnlockedByDefault", skin.isUnlockedByDefault},
-                      {"cost", skin.cost},
-                      {"previewLook", LookJson(skin.previewLook)},
-                      {"gameplayLook", LookJson(skin.gameplayLook)}};
-    return doc.dump(2) + "\n";
+    ordered doc = ordered::object();
+    doc["skinName"] = skin.skinName;
+    doc["id"] = skin.id;
+    doc["isUnlockedByDefault"] = skin.isUnlockedByDefault;
+    doc["cost"] = skin.cost;
+    doc["previewLook"] = LookJson(skin.previewLook);
+    doc["gameplayLook"] = LookJson(skin.gameplayLook);
+    return CompactNumberLists(doc.dump(2)) + "\n";
 }
 
 const std::vector<Skin>& SkinDatabase::LoadAllSkins() {
