@@ -50,11 +50,14 @@ double Grey(const glm::vec3& c) {
 class PostProcessRenderTest : public test::TestWorld {
 protected:
     // `post` forces the chain's passes ("" leaves the camera's own); `prefs` is written as
-    // the player's preference file before the run.
+    // the player's preference file between a first run (which makes the save: a run without
+    // one starts its preferences afresh) and the one shot.
     test::Picture Shoot(const std::string& name, const std::string& post, const std::string& prefs = "") {
         std::string user = folder.path() + name;
         if (!prefs.empty()) {
-            std::system(("mkdir -p '" + user + "'").c_str());
+            int code = test::RunCrisp(std::string(STEADY) + " --frames 1 --userdir '" + user + "'",
+                                      folder.path() + name + "-first.log");
+            EXPECT_EQ(code, 0);
             std::ofstream(user + "/prefs.json") << prefs;
         }
         std::string png = folder.path() + name + ".png";
@@ -77,7 +80,7 @@ protected:
 TEST_F(PostProcessRenderTest, NothingSwitchedOnIsThePlainPicture) {
     // At rest (multiplier 1) the scene's effects are all off, which is the picture of a
     // camera whose effect the player's setting took away.
-    test::Picture off = Shoot("post-off", "", R"({"post_fx": {"int": 0}})");
+    test::Picture off = Shoot("post-off", "", R"({"post_fx": {"int": 1}})");
     EXPECT_EQ(plain.Difference(off, plain.Whole()), 0.0);
     // The chain run with nothing in it differs only by the rounding of its resolved image,
     // and passes at a value of nothing are not run.
