@@ -53,7 +53,12 @@ bool OutOfView(const Mesh& mesh, const glm::mat4& model, const glm::mat4& viewPr
     return false;
 }
 
-struct DynamicVertex {  // particles: position, corner, colour; scene text: position, uv
+struct ParticleInstance {
+    glm::vec4 centreSize;  // world position, diameter
+    glm::vec4 color;       // linear
+};
+
+struct DynamicVertex {  // scene text: position, uv
     glm::vec3 position;
     glm::vec2 corner;
     glm::vec4 color;
@@ -79,9 +84,10 @@ GlRenderer::~GlRenderer() {
         glDeleteTextures(1, &t->texture);
     }
     glDeleteTextures(1, &lutTexture_);
-    GLuint arrays[] = {emptyVao_, dynamicVao_};
-    glDeleteVertexArrays(2, arrays);
-    glDeleteBuffers(1, &dynamicVbo_);
+    GLuint arrays[] = {emptyVao_, dynamicVao_, particleVao_};
+    glDeleteVertexArrays(3, arrays);
+    GLuint buffers[] = {dynamicVbo_, particleVbo_};
+    glDeleteBuffers(2, buffers);
 }
 
 bool GlRenderer::Init() {
@@ -138,6 +144,18 @@ bool GlRenderer::Init() {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
                           reinterpret_cast<void*>(offsetof(DynamicVertex, color)));
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                          reinterpret_cast<void*>(offsetof(ParticleInstance, centreSize)));
+    glVertexAttribDivisor(0, 1);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                          reinterpret_cast<void*>(offsetof(ParticleInstance, color)));
+    glVertexAttribDivisor(1, 1);
     glBindVertexArray(0);
     ready_ = true;
     return true;
@@ -514,29 +532,26 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& s
 
 void GlRenderer::DrawParticles(World& world, const Camera& camera, const glm::mat4& viewProjection) {
     std::vector<ParticleEffect::Particle> particles;
-    std::vector<DynamicVertex> vertices;
+    std::vector<ParticleInstance> instances;
     glm::vec3 right = camera.gameObject().right(), up = camera.gameObject().up();
-    const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
     bool any = false;
+    // All effects of one blend in one instanced draw.
     for (bool additive : {false, true}) {
-        vertices.clear();
+        instances.clear();
         for (ParticleEffect* fx : world.FindObjectsOfType<ParticleEffect>()) {
             if (!fx->enabled() || fx->additive != additive)
                 continue;
             particles.clear();
             fx->Collect(particles);
-            for (const auto& p : particles) {
-                glm::vec4 color = LinearA(p.color);
-                for (const glm::vec2& c : corners) {
-                    vertices.push_back({p.position + (right * c.x + up * c.y) * (0.5f * p.size), c, color});
-                }
-            }
+            for (const auto& p : particles) instances.push_back({glm::vec4(p.position, p.size), LinearA(p.color)});
         }
-        if (vertices.empty())
+        if (instances.empty())
             continue;
         if (!any) {
             particle_.Use();
             glUniformMatrix4fv(particle_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+            glUniform3fv(particle_.Uniform("uRight"), 1, glm::value_ptr(right));
+            glUniform3fv(particle_.Uniform("uUp"), 1, glm::value_ptr(up));
             glEnable(GL_BLEND);
             glDepthMask(GL_FALSE);
             glDisable(GL_CULL_FACE);
@@ -547,11 +562,11 @@ void GlRenderer::DrawParticles(World& world, const Camera& camera, const glm::ma
             glBlendFunc(GL_ONE, GL_ONE);
         else
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glBindVertexArray(dynamicVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(DynamicVertex)), vertices.data(),
-                     GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+        glBindVertexArray(particleVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(ParticleInstance)),
+                     instances.data(), GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(instances.size()));
     }
     if (any) {
         glDepthMask(GL_TRUE);

@@ -164,8 +164,9 @@ private:
     std::vector<Caster> casters_, drawnCasters_;
     std::unordered_map<const MeshRenderer*, const Caster*> drawnBy_;
 
-    GLuint emptyVao_ = 0;                     // for the full-screen triangle
-    GLuint dynamicVao_ = 0, dynamicVbo_ = 0;  // particles and scene text, rebuilt each frame
+    GLuint emptyVao_ = 0;                       // for the full-screen triangle
+    GLuint dynamicVao_ = 0, dynamicVbo_ = 0;    // scene text, rebuilt each frame
+    GLuint particleVao_ = 0, particleVbo_ = 0;  // one instance a particle, rebuilt each frame
     float time_ = 0;
 
     // The post chain's images: the resolved scene, the blurred scene, the glow at a quarter.

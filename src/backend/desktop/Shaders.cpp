@@ -136,17 +136,24 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
+// One instance a particle: the quad's corners are made here from the vertex number, turned
+// to the camera by its right and up axes.
 const char* const PARTICLE_VERTEX = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aCorner;
-layout(location = 2) in vec4 aColor;
+layout(location = 0) in vec4 aCentreSize;  // world position, diameter
+layout(location = 1) in vec4 aColor;       // linear
 uniform mat4 uViewProjection;
+uniform vec3 uRight;
+uniform vec3 uUp;
 out vec2 vCorner;
 out vec4 vColor;
 void main() {
-    vCorner = aCorner;
+    int k = gl_VertexID;
+    // Two triangles: (-1,-1) (1,-1) (1,1) and (-1,-1) (1,1) (-1,1).
+    vec2 corner = k == 0 || k == 3 ? vec2(-1.0, -1.0) : k == 1 ? vec2(1.0, -1.0) : k == 5 ? vec2(-1.0, 1.0) : vec2(1.0, 1.0);
+    vCorner = corner;
     vColor = aColor;
-    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+    vec3 p = aCentreSize.xyz + (uRight * corner.x + uUp * corner.y) * (0.5 * aCentreSize.w);
+    gl_Position = uViewProjection * vec4(p, 1.0);
 }
 )";
 

@@ -8,7 +8,7 @@ extern const char* const LIT_FRAGMENT;
 // Depth only, from the sun.
 extern const char* const SHADOW_VERTEX;
 extern const char* const SHADOW_FRAGMENT;
-// Soft round particles, camera-facing quads built on the CPU.
+// Soft round particles: camera-facing quads, one instance a particle.
 extern const char* const PARTICLE_VERTEX;
 extern const char* const PARTICLE_FRAGMENT;
 // Text in the scene from the signed-distance glyph atlas.
