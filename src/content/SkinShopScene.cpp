@@ -96,7 +96,8 @@ void BuildScreen(World& world, SkinsController& shop, SkinMenuBackButton& back) 
     backButton.OnClick.Add(&back, &SkinMenuBackButton::BackButton);
 
     Object& balance = Box(world, "Balance", c, TOP_RIGHT, {300.0f, 110.0f}, {-40.0f, 40.0f});
-    Image& balanceFace = Fill(balance, Rgb(0x2E1A0C, 0.6f), 55.0f);
+    // Opaque: the shelf's jars stand right behind it.
+    Image& balanceFace = Fill(balance, Rgb(0x4A2A12), 55.0f);
     balanceFace.outlineColor = CRUST;
     balanceFace.outlineWidth = 5.0f;
     skins::TrophyIcon(world, Box(world, "Trophy", balance, LEFT, {80.0f, 80.0f}, {20.0f, 0.0f}));
