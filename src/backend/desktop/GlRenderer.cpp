@@ -703,7 +703,8 @@ GlRenderer::PostSettings GlRenderer::GatherPost(World& world, const Camera& came
     PostSettings p;
     const PostProcessEffect* fx = camera.GetComponent<PostProcessEffect>();
     if (fx && fx->enabled() && !fx->removed()) {
-        p.blur = fx->blur && fx->blurAmount > 0;
+        // A blur of under half a pixel cannot be seen: its two full-size passes are spared.
+        p.blur = fx->blur && fx->blurAmount * static_cast<float>(targetSize_.y) >= 0.5f;
         p.blurAmount = fx->blurAmount;
         p.bloom = fx->bloom && fx->bloomAmount > 0;
         p.bloomAmount = fx->bloomAmount;
