@@ -56,7 +56,18 @@ for store in sqlite redis; do
     "$server" "${args[@]}" > "$work/server.out" 2>&1 &
     spid=$!
     pids+=($spid)
-    for _ in $(seq 1200); do grep -q listening "$work/server.out" && break; sleep 0.1; done
+    # The fill of a million players takes a while: the timing starts only once the server
+    # listens with every player in its table.
+    for _ in $(seq 6000); do grep -q listening "$work/server.out" && break; kill -0 $spid 2> /dev/null || break; sleep 0.1; done
+    grep -q "filled $n players" "$work/server.out" && grep -q listening "$work/server.out" || {
+      echo "bench/leaderboard.sh: the $store server did not fill $n players and listen:" >&2
+      cat "$work/server.out" >&2
+      exit 1
+    }
+    if [ $store = redis ]; then
+      held=$(redis-cli -p "$redis_port" zcard "crisp:table:{alltime}")
+      [ "$held" = "$n" ] || { echo "bench/leaderboard.sh: the all-time table holds $held players, not $n" >&2; exit 1; }
+    fi
     read -r srate sp99 serr < <(measure leaderboard_submit.lua "$n" "http://127.0.0.1:$port")
     read -r rrate rp99 rerr < <(measure leaderboard_rank.lua "$n" "http://127.0.0.1:$port")
     printf '%-7s %9s  %14s %10s  %12s %10s\n' $store "$n" "$srate" "$sp99" "$rrate" "$rp99"

@@ -145,7 +145,7 @@ int Api::Limit(const std::string& key, std::int64_t now) {
     return 0;
 }
 
-bool Api::Authenticate(const Request& r, Player& player, Response& refusal) {
+bool Api::Authenticate(const Request& r, Player& player, Response& refusal, RankRead* rank) {
     constexpr std::string_view BEARER = "Bearer ";
     const std::string& h = r.authorization;
     const auto colon = h.find(':');
@@ -167,7 +167,12 @@ bool Api::Authenticate(const Request& r, Player& player, Response& refusal) {
             found = it->second;
     }
     if (!found) {
-        found = store_.FindPlayer(id);
+        if (rank) {
+            found = store_.FindPlayerWithRank(id, rank->period, rank->row);
+            rank->read = true;
+        } else {
+            found = store_.FindPlayer(id);
+        }
         if (found) {
             std::lock_guard<std::mutex> guard(lock_);
             if (players_.size() >= MAX_CACHED_PLAYERS)
@@ -244,9 +249,15 @@ Response Api::Handle(const Request& r) {
         return Ok({{"rows", RowsJson(store_.Top(PeriodOf(span, now), n))}});
     }
 
+    // A rank is read with the player when the player is not cached (one trip to the
+    // store); a bad board is still answered only to an authenticated player.
+    Span span = Span::AllTime;
+    const bool rank = r.path == "/v1/rank";
+    const bool goodSpan = ParseSpan(r, span);
+    RankRead rankRead{PeriodOf(span, now), std::nullopt, false};
     Player player;
     Response refusal;
-    if (!Authenticate(r, player, refusal))
+    if (!Authenticate(r, player, refusal, rank && goodSpan ? &rankRead : nullptr))
         return refusal;
     if (int wait = Limit("p:" + player.id, now); wait > 0) {
         Response busy = Error(429, "more than " + std::to_string(options_.requestsPerMinute) + " requests a minute");
@@ -275,12 +286,12 @@ Response Api::Handle(const Request& r) {
         return Ok({{"kept", kept}, {"best", best}});
     }
 
-    Span span;
-    if (!ParseSpan(r, span))
+    if (!goodSpan)
         return Error(400, "'board' must be alltime, daily or weekly");
-    if (r.path == "/v1/rank") {
-        const Period period = PeriodOf(span, now);
-        if (std::optional<Row> row = store_.RankOf(player.id, period))
+    if (rank) {
+        const Period period = rankRead.period;
+        std::optional<Row> row = rankRead.read ? std::move(rankRead.row) : store_.RankOf(player.id, period);
+        if (row)
             return Ok({{"rank", row->rank}, {"score", row->score}, {"ranked", true}});
         // No score in this table yet: the player stands after everyone who has one.
         return Ok({{"rank", store_.Count(period) + 1}, {"score", 0}, {"ranked", false}});

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -70,7 +71,14 @@ public:
 private:
     // Counts a request for `key` in the current minute; seconds to wait when over.
     int Limit(const std::string& key, std::int64_t now);
-    bool Authenticate(const Request& r, Player& player, Response& refusal);
+    // When `rank` is given and the player is not cached, its row in `rank->period` is read
+    // in the same trip to the store and `rank->read` set.
+    struct RankRead {
+        Period period;
+        std::optional<Row> row;
+        bool read = false;
+    };
+    bool Authenticate(const Request& r, Player& player, Response& refusal, RankRead* rank = nullptr);
 
     Store& store_;
     ApiOptions options_;

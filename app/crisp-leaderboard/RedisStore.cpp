@@ -11,7 +11,9 @@
 // thread's own.
 #include <hiredis/hiredis.h>
 
+#include <atomic>
 #include <mutex>
+#include <string_view>
 
 #include "Store.h"
 
@@ -53,6 +55,16 @@ public:
             error = "Redis does not answer PING";
             return false;
         }
+        // Scripts are kept by the server for all connections: loaded once here, then run
+        // by their hash, so a request sends a few bytes instead of the script.
+        for (Script* script : {&submitScript_, &rankScript_}) {
+            Reply sha(redisCommand(c, "SCRIPT LOAD %s", script->text));
+            if (!sha.ok() || sha.r->type != REDIS_REPLY_STRING) {
+                error = "Redis does not take Lua scripts";
+                return false;
+            }
+            script->sha.assign(sha.r->str, sha.r->len);
+        }
         return true;
     }
 
@@ -76,18 +88,32 @@ public:
             return std::nullopt;
         const std::string key = PlayerKey(id);
         Reply r(redisCommand(c, "HMGET %b name secret since", key.data(), key.size()));
-        if (!r.ok() || r.r->type != REDIS_REPLY_ARRAY || r.r->elements != 3) {
-            Drop(c, r.ok());
+        return ParsePlayer(c, id, r);
+    }
+
+    std::optional<Player> FindPlayerWithRank(const std::string& id, Period period, std::optional<Row>& row) override {
+        redisContext* c = Connection();
+        if (!c)
+            return std::nullopt;
+        // One round trip: the rank is read before the caller checks the secret, and only
+        // handed on once it has. Each command touches one key, as on a cluster.
+        const std::string key = PlayerKey(id), table = TableKey(period);
+        redisAppendCommand(c, "HMGET %b name secret since", key.data(), key.size());
+        AppendScript(c, rankScript_, table, id, nullptr);
+        void* raw[2] = {nullptr, nullptr};
+        if (redisGetReply(c, &raw[0]) != REDIS_OK) {
+            Drop(c, false);
             return std::nullopt;
         }
-        for (std::size_t i = 0; i < 3; ++i)
-            if (r.r->element[i]->type != REDIS_REPLY_STRING)
-                return std::nullopt;
-        Player p;
-        p.id = id;
-        p.name.assign(r.r->element[0]->str, r.r->element[0]->len);
-        p.secretHash.assign(r.r->element[1]->str, r.r->element[1]->len);
-        p.since = std::strtoll(r.r->element[2]->str, nullptr, 10);
+        Reply found(raw[0]);
+        if (redisGetReply(c, &raw[1]) != REDIS_OK) {
+            Drop(c, false);
+            return std::nullopt;
+        }
+        Reply rank(raw[1]);
+        std::optional<Player> p = ParsePlayer(c, id, found);
+        if (p)
+            row = RankReply(c, rank, table, id);
         return p;
     }
 
@@ -98,26 +124,50 @@ public:
         const std::string s = std::to_string(score);
         const std::string keys[3] = {TableKey(PeriodOf(Span::AllTime, now)), TableKey(PeriodOf(Span::Daily, now)),
                                      TableKey(PeriodOf(Span::Weekly, now))};
-        // One round trip: the three tables, their expiries, and the best that stands.
-        for (const std::string& k : keys)
-            redisAppendCommand(c, "ZADD %b GT CH %b %b", k.data(), k.size(), s.data(), s.size(), player.data(),
+        // One round trip: the all-time table by a script that answers the best that stands,
+        // then the day's and the week's. Their expiries are set again once a minute, not
+        // with every score: a table made afresh (a new day) gets its expiry within the
+        // minute it is made.
+        const std::int64_t minute = now / 60;
+        std::int64_t last = expiredMinute_.load(std::memory_order_relaxed);
+        const bool expire = last != minute && expiredMinute_.compare_exchange_strong(last, minute);
+        AppendScript(c, submitScript_, keys[0], player, &s);
+        for (int i = 1; i < 3; ++i)
+            redisAppendCommand(c, "ZADD %b GT %b %b", keys[i].data(), keys[i].size(), s.data(), s.size(), player.data(),
                                player.size());
-        redisAppendCommand(c, "EXPIRE %b %d", keys[1].data(), keys[1].size(), DAY_TTL);
-        redisAppendCommand(c, "EXPIRE %b %d", keys[2].data(), keys[2].size(), WEEK_TTL);
-        redisAppendCommand(c, "ZSCORE %b %b", keys[0].data(), keys[0].size(), player.data(), player.size());
+        if (expire) {
+            redisAppendCommand(c, "EXPIRE %b %d", keys[1].data(), keys[1].size(), DAY_TTL);
+            redisAppendCommand(c, "EXPIRE %b %d", keys[2].data(), keys[2].size(), WEEK_TTL);
+        }
         bool ok = true;
         bool beat = false;
-        for (int i = 0; i < 6; ++i) {
+        bool flushed = false;
+        const int replies = expire ? 5 : 3;
+        for (int i = 0; i < replies; ++i) {
             void* raw = nullptr;
-            if (redisGetReply(c, &raw) != REDIS_OK)
+            if (redisGetReply(c, &raw) != REDIS_OK) {
+                if (expire)
+                    expiredMinute_.store(0);
                 return Drop(c, false);
+            }
             Reply r(raw);
-            ok = ok && r.ok();
-            if (i == 0 && r.ok())
-                beat = r.r->integer == 1;
-            if (i == 5 && r.ok() && r.r->type == REDIS_REPLY_STRING)
-                best = std::strtoll(r.r->str, nullptr, 10);
+            if (i == 0 && NoScript(r))
+                flushed = true;
+            else if (i == 0)
+                ok = ok && ReadBest(r, beat, best);
+            else
+                ok = ok && r.ok();
         }
+        if (flushed) {
+            // The server's scripts were flushed: this once, the script itself (which loads it again).
+            Reply again(redisCommand(c, "EVAL %s 1 %b %b %b", submitScript_.text, keys[0].data(), keys[0].size(),
+                                     player.data(), player.size(), s.data(), s.size()));
+            if (!again.r)
+                Drop(c, false);
+            ok = ok && ReadBest(again, beat, best);
+        }
+        if (!ok && expire)
+            expiredMinute_.store(0);
         return ok && beat;
     }
 
@@ -126,25 +176,14 @@ public:
         if (!c)
             return std::nullopt;
         const std::string key = TableKey(period);
-        // One round trip: the best, and how many stand above it (ties share a rank). The
-        // script touches one key, so it runs on a cluster too.
-        static constexpr const char* SCRIPT =
-            "local s = redis.call('ZSCORE', KEYS[1], ARGV[1]) "
-            "if not s then return false end "
-            "return {s, redis.call('ZCOUNT', KEYS[1], '(' .. s, '+inf')}";
-        Reply r(redisCommand(c, "EVAL %s 1 %b %b", SCRIPT, key.data(), key.size(), player.data(), player.size()));
-        if (!r.ok()) {
-            Drop(c, r.r != nullptr);
+        AppendScript(c, rankScript_, key, player, nullptr);
+        void* raw = nullptr;
+        if (redisGetReply(c, &raw) != REDIS_OK) {
+            Drop(c, false);
             return std::nullopt;
         }
-        if (r.r->type != REDIS_REPLY_ARRAY || r.r->elements != 2 || r.r->element[0]->type != REDIS_REPLY_STRING ||
-            r.r->element[1]->type != REDIS_REPLY_INTEGER)
-            return std::nullopt;
-        Row row;
-        row.player = player;
-        row.score = std::strtoll(r.r->element[0]->str, nullptr, 10);
-        row.rank = static_cast<int>(r.r->element[1]->integer) + 1;
-        return row;
+        Reply r(raw);
+        return RankReply(c, r, key, player);
     }
 
     std::vector<Row> Top(Period period, int count) override { return Range(period, 0, count - 1); }
@@ -207,6 +246,69 @@ public:
     std::string Describe() const override { return "Redis " + host_ + ":" + std::to_string(port_); }
 
 private:
+    struct Script {
+        const char* text;
+        std::string sha;  // as the server named it when it loaded the script
+    };
+
+    void AppendScript(redisContext* c, const Script& script, const std::string& key, const std::string& member,
+                      const std::string* arg) {
+        if (arg)
+            redisAppendCommand(c, "EVALSHA %b 1 %b %b %b", script.sha.data(), script.sha.size(), key.data(), key.size(),
+                               member.data(), member.size(), arg->data(), arg->size());
+        else
+            redisAppendCommand(c, "EVALSHA %b 1 %b %b", script.sha.data(), script.sha.size(), key.data(), key.size(),
+                               member.data(), member.size());
+    }
+    static bool NoScript(const Reply& r) {
+        return r.r && r.r->type == REDIS_REPLY_ERROR && std::string_view(r.r->str, r.r->len).starts_with("NOSCRIPT");
+    }
+    // The submit script's answer: {beat, best}.
+    static bool ReadBest(const Reply& r, bool& beat, std::int64_t& best) {
+        if (!r.ok() || r.r->type != REDIS_REPLY_ARRAY || r.r->elements != 2 ||
+            r.r->element[0]->type != REDIS_REPLY_INTEGER || r.r->element[1]->type != REDIS_REPLY_STRING)
+            return false;
+        beat = r.r->element[0]->integer == 1;
+        best = std::strtoll(r.r->element[1]->str, nullptr, 10);
+        return true;
+    }
+
+    std::optional<Row> RankReply(redisContext* c, const Reply& r, const std::string& key, const std::string& player) {
+        if (NoScript(r)) {
+            Reply again(redisCommand(c, "EVAL %s 1 %b %b", rankScript_.text, key.data(), key.size(), player.data(),
+                                     player.size()));
+            return again.r && !NoScript(again) ? RankReply(c, again, key, player) : std::nullopt;
+        }
+        if (!r.ok()) {
+            Drop(c, r.r != nullptr);
+            return std::nullopt;
+        }
+        if (r.r->type != REDIS_REPLY_ARRAY || r.r->elements != 2 || r.r->element[0]->type != REDIS_REPLY_STRING ||
+            r.r->element[1]->type != REDIS_REPLY_INTEGER)
+            return std::nullopt;
+        Row row;
+        row.player = player;
+        row.score = std::strtoll(r.r->element[0]->str, nullptr, 10);
+        row.rank = static_cast<int>(r.r->element[1]->integer) + 1;
+        return row;
+    }
+
+    static std::optional<Player> ParsePlayer(redisContext* c, const std::string& id, const Reply& r) {
+        if (!r.ok() || r.r->type != REDIS_REPLY_ARRAY || r.r->elements != 3) {
+            Drop(c, r.ok());
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < 3; ++i)
+            if (r.r->element[i]->type != REDIS_REPLY_STRING)
+                return std::nullopt;
+        Player p;
+        p.id = id;
+        p.name.assign(r.r->element[0]->str, r.r->element[0]->len);
+        p.secretHash.assign(r.r->element[1]->str, r.r->element[1]->len);
+        p.since = std::strtoll(r.r->element[2]->str, nullptr, 10);
+        return p;
+    }
+
     std::string PlayerKey(const std::string& id) const { return prefix_ + "player:{" + id + "}"; }
     std::string TableKey(Period p) const {
         switch (p.span) {
@@ -308,6 +410,20 @@ private:
     std::string prefix_;
     std::mutex lock_;
     std::vector<redisContext*> all_;
+    std::atomic<std::int64_t> expiredMinute_{0};
+    // Both touch one key, so they run on a cluster too. Submit: ZADD GT CH keeps the
+    // score only when it beats the best, and the best that stands comes back with it.
+    // Rank: the best, and how many stand above it (ties share a rank).
+    Script submitScript_{
+        "local beat = redis.call('ZADD', KEYS[1], 'GT', 'CH', ARGV[2], ARGV[1]) "
+        "if beat == 1 then return {1, ARGV[2]} end "
+        "return {0, redis.call('ZSCORE', KEYS[1], ARGV[1])}",
+        {}};
+    Script rankScript_{
+        "local s = redis.call('ZSCORE', KEYS[1], ARGV[1]) "
+        "if not s then return false end "
+        "return {s, redis.call('ZCOUNT', KEYS[1], '(' .. s, '+inf')}",
+        {}};
 };
 
 }  // namespace

@@ -40,6 +40,15 @@ public:
     // False when the id is taken (the caller draws another).
     virtual bool AddPlayer(const Player& player) = 0;
     virtual std::optional<Player> FindPlayer(const std::string& id) = 0;
+    // FindPlayer, and when the player is found `row` set as RankOf would: a store across a
+    // network does both in one round trip. The caller hands the row on only to the player
+    // it has authenticated.
+    virtual std::optional<Player> FindPlayerWithRank(const std::string& id, Period period, std::optional<Row>& row) {
+        std::optional<Player> p = FindPlayer(id);
+        if (p)
+            row = RankOf(id, period);
+        return p;
+    }
     // Keeps `score` in each of the three tables of `now` where it beats the player's best.
     // True when it beat the all-time best; `best` is the all-time best after the call. The
     // call returns once the score is durable in the store.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include "Api.h"
@@ -106,6 +108,36 @@ TEST_P(ApiTest, OnlyABestIsKeptAndTheTablesRankTies) {
     EXPECT_EQ(Json::parse(Call("GET", "/v1/rank?board=alltime", {}, bo).body)["score"], 40);
     now += 4 * 86400;  // Monday: a new week
     EXPECT_EQ(Json::parse(Call("GET", "/v1/rank?board=weekly", {}, cy).body)["ranked"], false);
+}
+
+// A server that has just started knows no player: its first rank read fetches the player
+// and the rank together, and the rank reaches only the player whose secret matches. A
+// Redis that has lost its scripts (SCRIPT FLUSH) still takes scores and answers ranks.
+TEST_P(ApiTest, AFreshServerAnswersRanksAndScoresFromTheStoreAlone) {
+    const std::string ann = Register("ann"), bo = Register("bo");
+    now += 3600;
+    Submit(ann, 50);
+    Submit(bo, 70);
+    if (redis) {
+        const std::string flush = "redis-cli -p " + std::to_string(redis->port()) + " SCRIPT FLUSH > /dev/null";
+        ASSERT_EQ(std::system(flush.c_str()), 0);
+    }
+    ApiOptions options;
+    options.now = [this] { return now; };
+    api = std::make_unique<Api>(*store, options);
+
+    Response wrong = Call("GET", "/v1/rank", {}, Id(ann) + ":" + std::string(64, '0'));
+    EXPECT_EQ(wrong.status, 401);
+    EXPECT_EQ(wrong.body.find("rank"), std::string::npos) << wrong.body;
+    Json rank = Json::parse(Call("GET", "/v1/rank", {}, ann).body);
+    EXPECT_EQ(rank["rank"], 2);
+    EXPECT_EQ(rank["score"], 50);
+    EXPECT_EQ(Call("GET", "/v1/rank?board=yearly", {}, bo).status, 400);
+    EXPECT_EQ(Json::parse(Call("GET", "/v1/rank?board=daily", {}, bo).body)["rank"], 1);
+
+    EXPECT_EQ(Submit(ann, 80), (Json{{"kept", true}, {"best", 80}}));
+    EXPECT_EQ(Submit(ann, 60), (Json{{"kept", false}, {"best", 80}}));
+    EXPECT_EQ(Json::parse(Call("GET", "/v1/rank?board=weekly", {}, ann).body)["rank"], 1);
 }
 
 TEST_P(ApiTest, AScoreTheGameCannotMakeInThePlayersTimeIsRefused) {
