@@ -37,7 +37,6 @@ using namespace menu;
 const Material CHROME{Rgb(0xD8DEE4), 0.85f};
 const Material SLOT{Rgb(0x2A2420), 0.2f};
 const Material KNOB{Rgb(0x3B2416), 0.5f};
-const Material SLICE{Rgb(0xD9A15E), 0.2f};
 
 constexpr glm::vec3 WINDOW_AT{-0.45f, 0.78f, -0.89f};
 // Looking at the wall (down -Z), the picture's right is the world's -X: the wheel's corner,
