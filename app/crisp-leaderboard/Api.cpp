@@ -175,8 +175,10 @@ bool Api::Authenticate(const Request& r, Player& player, Response& refusal, Rank
         }
         if (found) {
             std::lock_guard<std::mutex> guard(lock_);
+            // Full: one player makes way, not all of them; clearing a million entries would
+            // hold every request behind this lock for tens of milliseconds.
             if (players_.size() >= MAX_CACHED_PLAYERS)
-                players_.clear();
+                players_.erase(players_.begin());
             players_.emplace(id, *found);
         }
     }

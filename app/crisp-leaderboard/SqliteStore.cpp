@@ -43,7 +43,12 @@ public:
             return false;
         }
         sqlite3_busy_timeout(db_, 2000);
-        const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;";
+        // A table of a million players is some hundreds of megabytes: with SQLite's default
+        // cache of 2 MB nearly every submission reads its pages back from the kernel. A larger
+        // cache and reads through a memory map keep the hot pages at hand.
+        const char* setup =
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+            "PRAGMA cache_size=-131072; PRAGMA mmap_size=1073741824;";
         if (sqlite3_exec(db_, setup, nullptr, nullptr, nullptr) != SQLITE_OK ||
             sqlite3_exec(db_, SCHEMA, nullptr, nullptr, nullptr) != SQLITE_OK) {
             error = sqlite3_errmsg(db_);
