@@ -83,7 +83,7 @@ BENCHMARK_CAPTURE(AudioFrame, loopback, true);
 void AudioMixOfAFrame(benchmark::State& state) {
     SoundWorld w(true);
     auto* output = static_cast<AlAudioOutput*>(w.world.System<AudioSystem>().output());
-    std::vector<float> buffer(2 * 800);
+    std::vector<float> buffer(std::size_t{2} * 800);
     w.Burst();
     w.world.Step(FRAME);
     int frame = 0;
@@ -103,7 +103,7 @@ BENCHMARK(AudioMixOfAFrame);
 void TapToSoundLatency(benchmark::State& state) {
     SoundWorld w(true);
     auto* output = static_cast<AlAudioOutput*>(w.world.System<AudioSystem>().output());
-    std::vector<float> buffer(2 * 800);
+    std::vector<float> buffer(std::size_t{2} * 800);
     w.audio->SetMusicVolume(0.0f);
     double worst = 0.0, total = 0.0;
     int taps = 0;
@@ -118,7 +118,7 @@ void TapToSoundLatency(benchmark::State& state) {
         output->Render(buffer.data(), 800);
         int first = 800;
         for (int i = 0; i < 800; ++i) {
-            if (std::fabs(buffer[2 * i]) > 1e-4f) {
+            if (std::fabs(buffer[static_cast<std::size_t>(2) * i]) > 1e-4f) {
                 first = i;
                 break;
             }
@@ -129,7 +129,7 @@ void TapToSoundLatency(benchmark::State& state) {
     }
     state.counters["first_sample_frames"] = total / std::max(taps, 1);
     state.counters["worst_frames"] = worst;
-    state.counters["period_frames"] = AlAudioOutput::SAMPLE_RATE / AlAudioOutput::REFRESH_HZ;
+    state.counters["period_frames"] = static_cast<double>(AlAudioOutput::SAMPLE_RATE) / AlAudioOutput::REFRESH_HZ;
 }
 BENCHMARK(TapToSoundLatency)->Iterations(50);
 #endif

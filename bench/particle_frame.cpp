@@ -35,7 +35,8 @@ struct Scene {
         session->Attach(*world);
         for (int i = 0; i < EFFECTS; ++i) {
             Object& o = world->CreateObject("Effect " + std::to_string(i));
-            o.localPosition = glm::vec3(static_cast<float>(i % 8) * 0.2f, 0.0f, static_cast<float>(i / 8) * 0.2f);
+            const int column = i % 8, row = i / 8;
+            o.localPosition = glm::vec3(static_cast<float>(column) * 0.2f, 0.0f, static_cast<float>(row) * 0.2f);
             ParticleEffect& fx = o.AddComponent<ParticleEffect>();
             // Half stream for ever, half burst and are played again when they end.
             fx.loop = i % 2 == 0;

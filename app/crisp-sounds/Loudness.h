@@ -50,6 +50,7 @@ inline Loudness Measure(const std::vector<float>& x, int channels, int rate) {
     for (float s : x) peak = std::max(peak, std::fabs(s));
     out.peak = peak > 0.0f ? 20.0 * std::log10(peak) : -96.0;
     std::vector<std::vector<double>> k;
+    k.reserve(static_cast<std::size_t>(channels));
     for (int c = 0; c < channels; ++c) k.push_back(KWeighted(x, channels, c, rate));
     std::size_t frames = k[0].size();
     std::size_t block = static_cast<std::size_t>(rate * 4 / 10), hop = block / 4;

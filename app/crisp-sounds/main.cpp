@@ -360,6 +360,7 @@ std::vector<AudioClip> MakeAll() {
          53u,
          5000},
     };
+    clips.reserve(tracks.size());
     for (const Track& t : tracks) clips.push_back(MakeMusic(t));
 
     // A tap that pops the toast: a soft wooden knock under a round chime (G5 and D6). A

@@ -105,7 +105,8 @@ TEST_F(WheelContentTest, EachPrizeIsPaintedWhereItsSegmentLiesAndTheSegmentsCove
         EXPECT_TRUE(picked->Contains(turn));
     }
     EXPECT_EQ(labels, static_cast<int>(wheel->results.size()));
-    for (float r = 0.0f; r < 1.0f; r += 0.001f) {
+    for (int step = 0; step < 1000; ++step) {
+        const float r = static_cast<float>(step) / 1000.0f;
         int holding = 0;
         for (const auto& s : wheel->results) holding += s.Contains(r);
         ASSERT_EQ(holding, 1) << r;

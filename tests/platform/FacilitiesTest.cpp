@@ -212,7 +212,8 @@ TEST_F(FilesTest, WriteRefusesToReplaceWhatIsNotARegularFile) {
 
 // The facility answers with a result where the standard library would throw.
 TEST_F(FilesTest, NoFolderOperationThrows) {
-    std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string saved = tmpdir ? tmpdir : "";
     ::setenv("TMPDIR", Path("no/such/folder").c_str(), 1);
     EXPECT_EQ(Files::MakeTempFolder("crisp-test-"), "");
     ::setenv("TMPDIR", saved.c_str(), 1);

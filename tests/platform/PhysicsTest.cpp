@@ -62,10 +62,10 @@ TEST_F(PhysicsTest, StepsAreFixedFiftiethsOfScaledTimeAndFewPerFrame) {
         int frames;
         std::uint64_t steps;
     } cases[] = {
-        {1.0f / 60.0f, 1.0f, 60, 50},                                    // 1 s
-        {1.0f / 60.0f, 0.5f, 60, 25},                                    // slow motion
-        {1.0f / 60.0f, 0.0f, 60, 0},                                     // paused: nothing moves
-        {1.0f / 3.0f, 1.0f, 3, 3u * PhysicsWorld::MAX_STEPS_PER_FRAME},  // long frames do not catch up
+        {1.0f / 60.0f, 1.0f, 60, 50},                                                  // 1 s
+        {1.0f / 60.0f, 0.5f, 60, 25},                                                  // slow motion
+        {1.0f / 60.0f, 0.0f, 60, 0},                                                   // paused: nothing moves
+        {1.0f / 3.0f, 1.0f, 3, std::uint64_t{3} * PhysicsWorld::MAX_STEPS_PER_FRAME},  // long frames do not catch up
         {0.01f, 1.0f, 100, 50},
     };
     for (const Case& c : cases) {

@@ -366,7 +366,7 @@ void AlAudioOutput::Update(const AudioSystem& system) {
 
 void AlAudioOutput::Render(float* stereo, int frames) {
     if (!loopback_ || !device_) {
-        std::fill(stereo, stereo + 2 * frames, 0.0f);
+        std::fill(stereo, stereo + static_cast<std::ptrdiff_t>(2) * frames, 0.0f);
         return;
     }
     alcRenderSamplesSOFT(Dev(device_), stereo, frames);

@@ -5,7 +5,7 @@
 
 namespace crisp {
 
-Curve::Curve(std::vector<Key> keys) {
+Curve::Curve(const std::vector<Key>& keys) {
     for (const Key& k : keys) AddKey(k);
 }
 

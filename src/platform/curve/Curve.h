@@ -17,7 +17,7 @@ public:
     };
 
     Curve() = default;
-    explicit Curve(std::vector<Key> keys);  // sorted by time on the way in
+    explicit Curve(const std::vector<Key>& keys);  // sorted by time on the way in
 
     // The straight line through (t0, v0) and (t1, v1), held flat outside them.
     static Curve Linear(float t0, float v0, float t1, float v1);

@@ -19,7 +19,9 @@ void GameServices::Install(GameServices* services) {
     installed() = services;
 }
 
-void GameServices::LoadTable(const std::string&, TimeSpan, int, int, std::function<void(Table)> done) {
+// By value as the interface has it: the services that answer later keep `done`.
+void GameServices::LoadTable(const std::string&, TimeSpan, int, int,
+                             std::function<void(Table)> done) {  // NOLINT(performance-unnecessary-value-param)
     if (done)
         done(Table{});
 }

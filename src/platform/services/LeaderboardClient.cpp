@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <sys/stat.h>
+#include <ctime>
 
 #include <nlohmann/json.hpp>
 
@@ -27,7 +28,9 @@ const char* SpanName(GameServices::TimeSpan span) {
 }
 
 // An answer from the server: the body as JSON when the status is 2xx, else why not.
-struct Answer {
+// The check follows the implicit constructor into nlohmann::json's noexcept default one, whose
+// only throw is on a branch a null value never takes.
+struct Answer {  // NOLINT(bugprone-exception-escape)
     bool ok = false;
     bool reached = false;
     Json body;
@@ -150,9 +153,9 @@ void LeaderboardClient::Authenticate(Interactivity, std::function<void(SignInSta
     };
     Enqueue({[this, answer] {
                  httplib::Client client(url_);
-                 client.set_connection_timeout(0, timeouts_.connectMs * 1000);
-                 client.set_read_timeout(0, timeouts_.readMs * 1000);
-                 client.set_write_timeout(0, timeouts_.readMs * 1000);
+                 client.set_connection_timeout(0, static_cast<std::time_t>(timeouts_.connectMs) * 1000);
+                 client.set_read_timeout(0, static_cast<std::time_t>(timeouts_.readMs) * 1000);
+                 client.set_write_timeout(0, static_cast<std::time_t>(timeouts_.readMs) * 1000);
                  if (player_.empty()) {
                      // The identity made on first use, or a new one registered now.
                      Files::ReadResult read = Files::ReadFile(identityPath_, 4096);
@@ -195,8 +198,8 @@ void LeaderboardClient::Authenticate(Interactivity, std::function<void(SignInSta
 void LeaderboardClient::ReportScore(std::int64_t score, const std::string&, std::function<void(bool)> done) {
     Enqueue({[this, score, done] {
                  httplib::Client client(url_);
-                 client.set_connection_timeout(0, timeouts_.connectMs * 1000);
-                 client.set_read_timeout(0, timeouts_.readMs * 1000);
+                 client.set_connection_timeout(0, static_cast<std::time_t>(timeouts_.connectMs) * 1000);
+                 client.set_read_timeout(0, static_cast<std::time_t>(timeouts_.readMs) * 1000);
                  Json body = {{"score", score}};
                  Answer a = Call(client, "POST", "/v1/scores", player_ + ":" + secret_, &body);
                  if (!a.reached)
@@ -216,8 +219,8 @@ void LeaderboardClient::ReportScore(std::int64_t score, const std::string&, std:
 void LeaderboardClient::LoadPlayerScore(const std::string&, std::function<void(Score)> done) {
     Enqueue({[this, done] {
                  httplib::Client client(url_);
-                 client.set_connection_timeout(0, timeouts_.connectMs * 1000);
-                 client.set_read_timeout(0, timeouts_.readMs * 1000);
+                 client.set_connection_timeout(0, static_cast<std::time_t>(timeouts_.connectMs) * 1000);
+                 client.set_read_timeout(0, static_cast<std::time_t>(timeouts_.readMs) * 1000);
                  Answer a = Call(client, "GET", "/v1/rank?board=alltime", player_ + ":" + secret_, nullptr);
                  if (!a.reached)
                      Unreachable(a.why);
@@ -241,8 +244,8 @@ void LeaderboardClient::LoadTable(const std::string&, TimeSpan span, int top, in
                                   std::function<void(Table)> done) {
     Enqueue({[this, span, top, around, done] {
                  httplib::Client client(url_);
-                 client.set_connection_timeout(0, timeouts_.connectMs * 1000);
-                 client.set_read_timeout(0, timeouts_.readMs * 1000);
+                 client.set_connection_timeout(0, static_cast<std::time_t>(timeouts_.connectMs) * 1000);
+                 client.set_read_timeout(0, static_cast<std::time_t>(timeouts_.readMs) * 1000);
                  const std::string auth = player_ + ":" + secret_;
                  const std::string board = SpanName(span);
                  Answer t = Call(client, "GET", "/v1/top?board=" + board + "&n=" + std::to_string(top), auth, nullptr);

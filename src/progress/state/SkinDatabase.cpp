@@ -318,7 +318,7 @@ private:
 using ordered = nlohmann::ordered_json;
 
 std::string ColorText(const glm::vec4& c) {
-    auto byte = [](float v) { return static_cast<unsigned>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    auto byte = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     char buffer[16];
     if (byte(c.a) == 255)
         std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b));

@@ -39,7 +39,7 @@ void LeaderboardScreen::ShowSpan(GameServices::TimeSpan span) {
     const unsigned request = ++request_;
     Handle<LeaderboardScreen> self(this);
     GameServices::Current().LoadTable(LeaderboardMorvel::LeaderboardId(), span, top, around,
-                                      [self, request](GameServices::Table table) {
+                                      [self, request](const GameServices::Table& table) {
                                           LeaderboardScreen* screen = self.get();
                                           if (screen && screen->request_ == request)
                                               screen->Fill(table);

@@ -14,9 +14,9 @@ void PlayServicesInitializer::InitializePlayServices(SignInCallback callback) {
 }
 
 void PlayServicesInitializer::Authenticate(SignInCallback callback) {
-    static const SignInCallback ignore = [](GameServices::SignInStatus) {};
-    GameServices::Current().Authenticate(GameServices::Interactivity::CanPromptAlways,
-                                         callback ? std::move(callback) : ignore);
+    if (!callback)
+        callback = [](GameServices::SignInStatus) {};
+    GameServices::Current().Authenticate(GameServices::Interactivity::CanPromptAlways, std::move(callback));
 }
 
 }  // namespace crisp

@@ -31,7 +31,7 @@ protected:
         AudioClip tone;
         tone.name = "tone";
         tone.sampleRate = RATE;
-        tone.samples.resize(RATE * 2);
+        tone.samples.resize(static_cast<std::size_t>(RATE) * 2);
         for (std::size_t i = 0; i < tone.samples.size(); ++i)
             tone.samples[i] =
                 0.5f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * TONE_HZ * static_cast<double>(i) / RATE));

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* BOARD = "board";
 constexpr std::int64_t DAY = 86400;
 // A Wednesday (day 20454 since 1970 is 2026-01-01, a Thursday; one day earlier).
-constexpr std::int64_t WEDNESDAY = 20453 * DAY + 12 * 3600;
+constexpr std::int64_t WEDNESDAY = 20453 * DAY + std::int64_t{12} * 3600;
 
 class EmbeddedGameServicesTest : public test::TestWorld {
 protected:

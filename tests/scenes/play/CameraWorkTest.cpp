@@ -64,7 +64,7 @@ protected:
         Input::PointerDown(*world, from);
         Frames(1);
         for (int i = 1; i <= steps; ++i) {
-            Input::PointerMove(*world, from + by * (static_cast<float>(i) / steps));
+            Input::PointerMove(*world, from + by * (static_cast<float>(i) / static_cast<float>(steps)));
             Frames(1);
         }
         Input::PointerUp(*world, from + by);
