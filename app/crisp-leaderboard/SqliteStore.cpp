@@ -43,12 +43,7 @@ public:
             return false;
         }
         sqlite3_busy_timeout(db_, 2000);
-        // A table of a million players is some hundreds of megabytes: with SQLite's default
-        // cache of 2 MB nearly every submission reads its pages back from the kernel. A larger
-        // cache and reads through a memory map keep the hot pages at hand.
-        const char* setup =
-            "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
-            "PRAGMA cache_size=-131072; PRAGMA mmap_size=1073741824;";
+        const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;";
         if (sqlite3_exec(db_, setup, nullptr, nullptr, nullptr) != SQLITE_OK ||
             sqlite3_exec(db_, SCHEMA, nullptr, nullptr, nullptr) != SQLITE_OK) {
             error = sqlite3_errmsg(db_);
