@@ -167,7 +167,8 @@ int main(int argc, char** argv) {
         const std::string hashPrefix;
         for (int i = 0; i < fill; ++i) {
             const std::string n = std::to_string(i);
-            players.push_back({"bench" + n, "Bench " + n, Api::HashSecret("secret" + n), now - 365 * 86400});
+            players.push_back(
+                {"bench" + n, "Bench " + n, Api::HashSecret("secret" + n), now - std::int64_t{365} * 86400});
             scores.push_back(static_cast<std::int64_t>(randombytes_uniform(100000)));
         }
         if (!s->Fill(players, scores, now))
@@ -232,7 +233,8 @@ int main(int argc, char** argv) {
     server.listen_after_bind();
     // listen_after_bind returns once stopped: requests under way have been answered.
     if (stopper.joinable()) {
-        pthread_kill(stopper.native_handle(), SIGTERM);
+        // The stopper waits for SIGTERM in sigwait; this wakes it, it does not kill it.
+        pthread_kill(stopper.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
         stopper.join();
     }
     s.reset();

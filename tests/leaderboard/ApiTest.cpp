@@ -75,7 +75,7 @@ protected:
     std::unique_ptr<test::RedisServer> redis;
     std::unique_ptr<Store> store;
     std::unique_ptr<Api> api;
-    std::int64_t now = T0 + 12 * 3600;
+    std::int64_t now = T0 + std::int64_t{12} * 3600;
 };
 
 TEST_P(ApiTest, OnlyABestIsKeptAndTheTablesRankTies) {
@@ -106,7 +106,7 @@ TEST_P(ApiTest, OnlyABestIsKeptAndTheTablesRankTies) {
     EXPECT_EQ(Json::parse(Call("GET", "/v1/rank?board=daily", {}, bo).body)["rank"], 1);
     EXPECT_EQ(Json::parse(Call("GET", "/v1/rank?board=daily", {}, cy).body)["rank"], 2) << "after bo, who has a score";
     EXPECT_EQ(Json::parse(Call("GET", "/v1/rank?board=alltime", {}, bo).body)["score"], 40);
-    now += 4 * 86400;  // Monday: a new week
+    now += std::int64_t{4} * 86400;  // Monday: a new week
     EXPECT_EQ(Json::parse(Call("GET", "/v1/rank?board=weekly", {}, cy).body)["ranked"], false);
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "LeaderboardTestSupport.h"
@@ -75,7 +76,8 @@ TEST_F(LeaderboardClientTest, SignsInOnceSubmitsAndReadsTheRankAndTableOnTheMain
         GameServices::Score score;
         client.LoadPlayerScore("board", [&](GameServices::Score s) { score = s; });
         GameServices::Table table;
-        client.LoadTable("board", GameServices::TimeSpan::Daily, 5, 1, [&](GameServices::Table t) { table = t; });
+        client.LoadTable("board", GameServices::TimeSpan::Daily, 5, 1,
+                         [&](GameServices::Table t) { table = std::move(t); });
         ASSERT_TRUE(Until([&] { return table.ok; }));
         EXPECT_EQ(reports, 1);
         EXPECT_EQ(score.rank, 1);

@@ -57,6 +57,7 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& out)
         std::FILE* f = std::freopen(out.c_str(), "w", stdout);
         (void)f;
         std::vector<char*> args;
+        args.reserve(argv.size() + 1);
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         execvp(args[0], args.data());

@@ -49,6 +49,7 @@ TEST_P(ProgramTest, EveryAcknowledgedScoreSurvivesAKillDuringSubmissions) {
     std::mutex lock;
     std::map<int, std::int64_t> acknowledged;
     std::vector<std::thread> clients;
+    clients.reserve(4);
     for (int t = 0; t < 4; ++t) {
         clients.emplace_back([&, t] {
             httplib::Client c("127.0.0.1", server->port());
