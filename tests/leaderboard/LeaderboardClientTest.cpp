@@ -7,8 +7,8 @@
 
 #include <chrono>
 #include <fstream>
-#include <utility>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "LeaderboardTestSupport.h"
 #include "platform/log/Log.h"
