@@ -78,22 +78,22 @@ bool IsIntListName(std::string_view name) {
 
 }  // namespace
 
-const ClassSpec* SpecNamed(std::string_view name) {
-    if (SameName(name, SAVE_SPEC.name))
-        return &SAVE_SPEC;
-    if (SameName(name, VECTOR_SPEC.name))
-        return &VECTOR_SPEC;
+const ClassLayout* LayoutNamed(std::string_view name) {
+    if (SameName(name, SAVE_LAYOUT.name))
+        return &SAVE_LAYOUT;
+    if (SameName(name, VECTOR_LAYOUT.name))
+        return &VECTOR_LAYOUT;
     if (IsIntListName(name))
-        return &LIST_SPEC;
+        return &LIST_LAYOUT;
     return nullptr;
 }
 
 bool NamesClass(std::string_view name, Kind kind) {
     switch (kind) {
         case Kind::SaveData:
-            return SameName(name, SAVE_SPEC.name);
+            return SameName(name, SAVE_LAYOUT.name);
         case Kind::Vector:
-            return SameName(name, VECTOR_SPEC.name);
+            return SameName(name, VECTOR_LAYOUT.name);
         case Kind::List:
             return IsIntListName(name);
         case Kind::Array:

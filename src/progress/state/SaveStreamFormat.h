@@ -93,7 +93,7 @@ enum class Kind : std::uint8_t { SaveData, Vector, List, Array };
 
 const char* KindName(Kind kind);
 
-struct MemberSpec {
+struct MemberLayout {
     std::string_view name;
     BinaryType type;
     std::uint8_t primitive;  // for PRIMITIVE and PRIMITIVE_ARRAY
@@ -102,45 +102,45 @@ struct MemberSpec {
 
 inline constexpr int MAX_MEMBERS = 7;
 
-struct ClassSpec {
+struct ClassLayout {
     Kind kind;
     std::string_view name;
     int count;
-    std::array<MemberSpec, MAX_MEMBERS> members;
+    std::array<MemberLayout, MAX_MEMBERS> members;
 };
 
 // Member slots of each class, in declaration order.
 enum SaveSlot { SKINS, HIGH_SCORE, TROPHIES, EQUIPPED, POSITION, ROTATION, GYRELLO };
 enum ListSlot { ITEMS, SIZE, VERSION };
 
-inline constexpr ClassSpec SAVE_SPEC{Kind::SaveData,
-                                     SAVE_DATA_CLASS,
-                                     7,
-                                     {{{"unlockedSkins", SYSTEM_CLASS, 0, Kind::List},
-                                       {"highScore", PRIMITIVE, INT32, Kind::SaveData},
-                                       {"trophies", PRIMITIVE, INT32, Kind::SaveData},
-                                       {"equippedToast", PRIMITIVE, INT32, Kind::SaveData},
-                                       {"lastCameraPosition", CLASS, 0, Kind::Vector},
-                                       {"lastCameraRotation", CLASS, 0, Kind::Vector},
-                                       {"lastTimeGyrello", PRIMITIVE, DATE_TIME, Kind::SaveData}}}};
-inline constexpr ClassSpec VECTOR_SPEC{Kind::Vector,
-                                       VECTOR_CLASS,
-                                       3,
-                                       {{{"x", PRIMITIVE, SINGLE, Kind::Vector},
-                                         {"y", PRIMITIVE, SINGLE, Kind::Vector},
-                                         {"z", PRIMITIVE, SINGLE, Kind::Vector}}}};
-inline constexpr ClassSpec LIST_SPEC{Kind::List,
-                                     "System.Collections.Generic.List`1[[System.Int32, ...]]",
-                                     3,
-                                     {{{"_items", PRIMITIVE_ARRAY, INT32, Kind::Array},
-                                       {"_size", PRIMITIVE, INT32, Kind::List},
-                                       {"_version", PRIMITIVE, INT32, Kind::List}}}};
+inline constexpr ClassLayout SAVE_LAYOUT{Kind::SaveData,
+                                         SAVE_DATA_CLASS,
+                                         7,
+                                         {{{"unlockedSkins", SYSTEM_CLASS, 0, Kind::List},
+                                           {"highScore", PRIMITIVE, INT32, Kind::SaveData},
+                                           {"trophies", PRIMITIVE, INT32, Kind::SaveData},
+                                           {"equippedToast", PRIMITIVE, INT32, Kind::SaveData},
+                                           {"lastCameraPosition", CLASS, 0, Kind::Vector},
+                                           {"lastCameraRotation", CLASS, 0, Kind::Vector},
+                                           {"lastTimeGyrello", PRIMITIVE, DATE_TIME, Kind::SaveData}}}};
+inline constexpr ClassLayout VECTOR_LAYOUT{Kind::Vector,
+                                           VECTOR_CLASS,
+                                           3,
+                                           {{{"x", PRIMITIVE, SINGLE, Kind::Vector},
+                                             {"y", PRIMITIVE, SINGLE, Kind::Vector},
+                                             {"z", PRIMITIVE, SINGLE, Kind::Vector}}}};
+inline constexpr ClassLayout LIST_LAYOUT{Kind::List,
+                                         "System.Collections.Generic.List`1[[System.Int32, ...]]",
+                                         3,
+                                         {{{"_items", PRIMITIVE_ARRAY, INT32, Kind::Array},
+                                           {"_size", PRIMITIVE, INT32, Kind::List},
+                                           {"_version", PRIMITIVE, INT32, Kind::List}}}};
 
 // The class a stream's class name stands for, or null for a class no save record holds.
 // The list's name carries the core library's display name, which differs between runtimes:
 // only the generic type and its argument are matched.
-const ClassSpec* SpecNamed(std::string_view name);
-// Whether `name` is the name of the class of `kind` (SpecNamed(name)->kind == kind).
+const ClassLayout* LayoutNamed(std::string_view name);
+// Whether `name` is the name of the class of `kind` (LayoutNamed(name)->kind == kind).
 bool NamesClass(std::string_view name, Kind kind);
 
 // The stream header's fixed fields.

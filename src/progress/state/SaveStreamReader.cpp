@@ -234,7 +234,7 @@ struct Object {
 // Class metadata that a ClassWithId record may reuse.
 struct Metadata {
     std::int32_t id;
-    const ClassSpec* cls;
+    const ClassLayout* cls;
     std::array<std::uint8_t, MAX_MEMBERS> slotOf;  // stream position -> declaration slot
 };
 
@@ -242,18 +242,18 @@ struct Metadata {
 // out in: the name read there is most likely that one.
 struct Expected {
     std::string_view name;
-    const ClassSpec* spec = nullptr;
+    const ClassLayout* layout = nullptr;
 };
 
 Expected ExpectedClass(std::int32_t id) {
     switch (id) {
         case ROOT_ID:
-            return {SAVE_DATA_CLASS, &SAVE_SPEC};
+            return {SAVE_DATA_CLASS, &SAVE_LAYOUT};
         case LIST_ID:
-            return {LIST_CLASS, &LIST_SPEC};
+            return {LIST_CLASS, &LIST_LAYOUT};
         case POSITION_ID:
         case ROTATION_ID:
-            return {VECTOR_CLASS, &VECTOR_SPEC};
+            return {VECTOR_CLASS, &VECTOR_LAYOUT};
         default:
             return {};
     }
@@ -308,9 +308,9 @@ private:
     int NewObject(std::int32_t id, Kind kind);
     const Metadata* KnownMetadata();
     const Metadata* NewMetadata(std::uint8_t kind, std::int32_t id);
-    bool MemberTypes(const ClassSpec& cls, const Metadata& meta);
+    bool MemberTypes(const ClassLayout& cls, const Metadata& meta);
     bool Values(Object& object, const Metadata& meta, int depth);
-    ObjectValue ObjectMember(const MemberSpec& member, int depth);
+    ObjectValue ObjectMember(const MemberLayout& member, int depth);
     std::optional<Graph> Link();
 
     const Object* Find(std::int32_t id) const {
@@ -436,9 +436,9 @@ const Metadata* Reader::KnownMetadata() {
 const Metadata* Reader::NewMetadata(std::uint8_t kind, std::int32_t id) {
     Expected expected = ExpectedClass(id);
     std::string_view name = in_.Text();
-    const ClassSpec* cls = expected.spec && SameName(name, expected.name) ? expected.spec : nullptr;
+    const ClassLayout* cls = expected.layout && SameName(name, expected.name) ? expected.layout : nullptr;
     if (!cls && in_.Utf8(name))
-        cls = SpecNamed(name);
+        cls = LayoutNamed(name);
     std::int32_t count = in_.I32();
     if (!in_.ok())
         return nullptr;
@@ -494,7 +494,7 @@ const Metadata* Reader::NewMetadata(std::uint8_t kind, std::int32_t id) {
     return &metadata_.Add(meta);
 }
 
-bool Reader::MemberTypes(const ClassSpec& cls, const Metadata& meta) {
+bool Reader::MemberTypes(const ClassLayout& cls, const Metadata& meta) {
     // One type byte for each member, taken together; a bad code fails where a byte-by-byte
     // read would have, just after it, unless the stream ends first.
     std::array<std::uint8_t, MAX_MEMBERS> types{};
@@ -509,7 +509,7 @@ bool Reader::MemberTypes(const ClassSpec& cls, const Metadata& meta) {
     if (there < count)
         return in_.Truncated();
     for (int i = 0; i < cls.count; ++i) {
-        const MemberSpec& member = cls.members[meta.slotOf[i]];
+        const MemberLayout& member = cls.members[meta.slotOf[i]];
         bool right = false;
         switch (types[i]) {
             case PRIMITIVE:
@@ -572,10 +572,10 @@ int Reader::ClassRecord(std::uint8_t kind, int depth) {
 }
 
 bool Reader::Values(Object& object, const Metadata& meta, int depth) {
-    const ClassSpec& cls = *meta.cls;
+    const ClassLayout& cls = *meta.cls;
     for (int i = 0; i < cls.count; ++i) {
         int slot = meta.slotOf[i];
-        const MemberSpec& member = cls.members[slot];
+        const MemberLayout& member = cls.members[slot];
         switch (cls.kind) {
             case Kind::SaveData:
                 if (slot == SKINS) {
@@ -615,7 +615,7 @@ bool Reader::Values(Object& object, const Metadata& meta, int depth) {
     return true;
 }
 
-ObjectValue Reader::ObjectMember(const MemberSpec& member, int depth) {
+ObjectValue Reader::ObjectMember(const MemberLayout& member, int depth) {
     // The object of the member comes as the next record; a library it needs may come first.
     for (;;) {
         std::size_t at = in_.Offset();
@@ -697,20 +697,20 @@ std::optional<Graph> Reader::Link() {
         return Fail(std::string("the root object is a ") + KindName(graph.root->kind) + ", not a save record"),
                std::nullopt;
     }
-    graph.position = Resolve(graph.root->vectors[0], Kind::Vector, SAVE_SPEC.members[POSITION].name);
+    graph.position = Resolve(graph.root->vectors[0], Kind::Vector, SAVE_LAYOUT.members[POSITION].name);
     if (!graph.position)
         return std::nullopt;
-    graph.rotation = Resolve(graph.root->vectors[1], Kind::Vector, SAVE_SPEC.members[ROTATION].name);
+    graph.rotation = Resolve(graph.root->vectors[1], Kind::Vector, SAVE_LAYOUT.members[ROTATION].name);
     if (!graph.rotation)
         return std::nullopt;
     // A record whose writer left the list out still holds a balance and a high score worth
     // keeping; it owns no skins.
     if (graph.root->list.null)
         return graph;
-    graph.list = Resolve(graph.root->list, Kind::List, SAVE_SPEC.members[SKINS].name);
+    graph.list = Resolve(graph.root->list, Kind::List, SAVE_LAYOUT.members[SKINS].name);
     if (!graph.list)
         return std::nullopt;
-    graph.items = Resolve(graph.list->list, Kind::Array, LIST_SPEC.members[ITEMS].name);
+    graph.items = Resolve(graph.list->list, Kind::Array, LIST_LAYOUT.members[ITEMS].name);
     if (!graph.items)
         return std::nullopt;
     std::int32_t size = graph.list->ints[0];

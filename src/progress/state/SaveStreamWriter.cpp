@@ -85,9 +85,9 @@ constexpr auto PREFIX = Part<[](Layer& w) {
     w.U8(CLASS_WITH_MEMBERS_AND_TYPES);
     w.I32(ROOT_ID);
     w.Str(SAVE_DATA_CLASS);
-    w.I32(SAVE_SPEC.count);
-    for (int i = 0; i < SAVE_SPEC.count; ++i) w.Str(SAVE_SPEC.members[i].name);
-    for (int i = 0; i < SAVE_SPEC.count; ++i) w.U8(SAVE_SPEC.members[i].type);
+    w.I32(SAVE_LAYOUT.count);
+    for (int i = 0; i < SAVE_LAYOUT.count; ++i) w.Str(SAVE_LAYOUT.members[i].name);
+    for (int i = 0; i < SAVE_LAYOUT.count; ++i) w.U8(SAVE_LAYOUT.members[i].type);
     w.Str(LIST_CLASS);
     w.U8(INT32);
     w.U8(INT32);
@@ -107,10 +107,10 @@ constexpr auto VECTOR_HEAD = Part<[](Layer& w) {
     w.U8(CLASS_WITH_MEMBERS_AND_TYPES);
     w.I32(POSITION_ID);
     w.Str(VECTOR_CLASS);
-    w.I32(VECTOR_SPEC.count);
-    for (int i = 0; i < VECTOR_SPEC.count; ++i) w.Str(VECTOR_SPEC.members[i].name);
-    for (int i = 0; i < VECTOR_SPEC.count; ++i) w.U8(VECTOR_SPEC.members[i].type);
-    for (int i = 0; i < VECTOR_SPEC.count; ++i) w.U8(VECTOR_SPEC.members[i].primitive);
+    w.I32(VECTOR_LAYOUT.count);
+    for (int i = 0; i < VECTOR_LAYOUT.count; ++i) w.Str(VECTOR_LAYOUT.members[i].name);
+    for (int i = 0; i < VECTOR_LAYOUT.count; ++i) w.U8(VECTOR_LAYOUT.members[i].type);
+    for (int i = 0; i < VECTOR_LAYOUT.count; ++i) w.U8(VECTOR_LAYOUT.members[i].primitive);
     w.I32(LIBRARY_ID);
 }>();
 
@@ -125,10 +125,10 @@ constexpr auto LIST_HEAD = Part<[](Layer& w) {
     w.U8(SYSTEM_CLASS_WITH_MEMBERS_AND_TYPES);
     w.I32(LIST_ID);
     w.Str(LIST_CLASS);
-    w.I32(LIST_SPEC.count);
-    for (int i = 0; i < LIST_SPEC.count; ++i) w.Str(LIST_SPEC.members[i].name);
-    for (int i = 0; i < LIST_SPEC.count; ++i) w.U8(LIST_SPEC.members[i].type);
-    for (int i = 0; i < LIST_SPEC.count; ++i) w.U8(LIST_SPEC.members[i].primitive);
+    w.I32(LIST_LAYOUT.count);
+    for (int i = 0; i < LIST_LAYOUT.count; ++i) w.Str(LIST_LAYOUT.members[i].name);
+    for (int i = 0; i < LIST_LAYOUT.count; ++i) w.U8(LIST_LAYOUT.members[i].type);
+    for (int i = 0; i < LIST_LAYOUT.count; ++i) w.U8(LIST_LAYOUT.members[i].primitive);
     w.U8(MEMBER_REFERENCE);
     w.I32(ITEMS_ID);
 }>();
