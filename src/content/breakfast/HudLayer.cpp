@@ -5,6 +5,7 @@
 #include "content/breakfast/Toaster.h"
 #include "content/menu/Overlays.h"
 #include "content/menu/SettingsCard.h"
+#include "content/menu/Widgets.h"
 #include "core/Tutorial.h"
 #include "platform/animation/Animator.h"
 #include "platform/input/PauseControl.h"
@@ -28,15 +29,25 @@ namespace crisp::content::breakfast {
 
 namespace {
 
-// The palette: bread and butter, with a red for burnt and a green for perfect.
-constexpr glm::vec4 CREAM = Rgb(0xFFF3D6);
-constexpr glm::vec4 BUTTER = Rgb(0xFFCE4F);
-constexpr glm::vec4 TOAST = Rgb(0xB8733A);
-constexpr glm::vec4 CRUST = Rgb(0x5B3216);
-constexpr glm::vec4 BURNT_RED = Rgb(0xE04A36);
-constexpr glm::vec4 PERFECT_GREEN = Rgb(0x62B84F);
-constexpr glm::vec4 SHADE = Rgb(0x2E1A0C, 0.62f);  // behind the cards
-constexpr glm::vec4 SOFT_SHADOW = Rgb(0x2E1A0C, 0.45f);
+// The palette, boxes, labels and cards are the game's shared screen furniture.
+using menu::BOTTOM;
+using menu::Box;
+using menu::BURNT_RED;
+using menu::BUTTER;
+using menu::Card;
+using menu::CENTER;
+using menu::CREAM;
+using menu::CRUST;
+using menu::Fill;
+using menu::FullScreen;
+using menu::Label;
+using menu::OnClick;
+using menu::PERFECT_GREEN;
+using menu::Print;
+using menu::TOAST;
+using menu::TOP;
+using menu::TOP_LEFT;
+using menu::TOP_RIGHT;
 
 // The multiplier floats a hand's width over the toaster's top, clear of the toast in its
 // slots; without a toaster, over the table's middle where the toaster would stand.
@@ -44,48 +55,8 @@ constexpr float MULTIPLIER_ABOVE_TOASTER = TOASTER_SIZE.y + 0.09f;  // metres ov
 constexpr glm::vec3 DEFAULT_MULTIPLIER_POSITION{0.0f, TABLE_TOP_Y + MULTIPLIER_ABOVE_TOASTER, 0.0f};
 constexpr float MULTIPLIER_SIZE = 0.075f;  // metres from one line to the next
 
-constexpr glm::vec2 TOP_LEFT{0.0f, 0.0f};
-constexpr glm::vec2 TOP{0.5f, 0.0f};
-constexpr glm::vec2 TOP_RIGHT{1.0f, 0.0f};
-constexpr glm::vec2 CENTER{0.5f, 0.5f};
-constexpr glm::vec2 BOTTOM{0.5f, 1.0f};
-
-Object& Box(World& world, const char* name, Object& parent, glm::vec2 anchor, glm::vec2 size,
-            glm::vec2 offset = glm::vec2(0.0f)) {
-    Object& o = world.CreateObject(name, &parent);
-    o.AddComponent<RectTransform>(anchor, size, offset);
-    return o;
-}
-
-Object& FullScreen(World& world, const char* name, Object& parent) {
-    Object& o = world.CreateObject(name, &parent);
-    o.AddComponent<RectTransform>().SetStretched();
-    return o;
-}
-
-Image& Fill(Object& o, glm::vec4 color, float radius = 0.0f) {
-    return o.AddComponent<Image>(color, radius);
-}
-
-// Bold text with a crust outline and a soft drop shadow: readable over the kitchen.
-Text& Label(Object& o, const char* text, float size, glm::vec4 color, glm::vec4 outline = CRUST) {
-    Text& t = o.AddComponent<Text>(text, size, color);
-    t.outlineColor = outline;
-    t.outlineWidth = size * 0.07f;
-    t.shadowColor = SOFT_SHADOW;
-    t.shadowOffset = {0.0f, size * 0.06f};
-    t.wrap = false;
-    return t;
-}
-
-// Text printed on a card or a button: no outline, no shadow.
-Text& Print(Object& o, const char* text, float size, glm::vec4 color) {
-    Text& t = o.AddComponent<Text>(text, size, color);
-    t.wrap = false;
-    return t;
-}
-
-// A rounded button; the whole pill takes the press.
+// A rounded button; the whole pill takes the press. The HUD's captions fill half the pill,
+// larger than the menu's, since they are read at a glance in play.
 Button& PillButton(World& world, const char* name, Object& parent, glm::vec2 anchor, glm::vec2 size, glm::vec2 offset,
                    glm::vec4 color, const char* caption, glm::vec4 captionColor) {
     Object& o = Box(world, name, parent, anchor, size, offset);
@@ -95,11 +66,6 @@ Button& PillButton(World& world, const char* name, Object& parent, glm::vec2 anc
     Object& text = FullScreen(world, "Caption", o);
     Print(text, caption, size.y * 0.5f, captionColor);
     return o.AddComponent<Button>();
-}
-
-template <class F>
-void OnClick(Button& button, F action) {
-    button.OnClick.Add(&button, &button, std::function<void()>(std::move(action)));
 }
 
 // A cup, two handles, a stem and a foot, all butter: the trophy beside the counter.
@@ -180,17 +146,6 @@ void BuildResults(World& world, Object& canvas, UI& ui) {
     for (const Handle<Text>* label : {&ui.perfect, &ui.good, &ui.burned, &ui.burned0Score}) {
         (*label)->gameObject().SetActive(false);
     }
-}
-
-// A shaded screen that takes every press, with a cream card on it.
-Object& Card(World& world, const char* name, Object& parent, glm::vec2 size, glm::vec2 offset, Object*& card) {
-    Object& screen = FullScreen(world, name, parent);
-    Fill(screen, SHADE).blocksPointer = true;
-    card = &Box(world, "Card", screen, CENTER, size, offset);
-    Image& face = Fill(*card, CREAM, 64.0f);
-    face.outlineColor = CRUST;
-    face.outlineWidth = 8.0f;
-    return screen;
 }
 
 // Back to the menu through the veil. A paused game's time stands still, and the veil's
