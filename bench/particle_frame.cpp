@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "QuietSession.h"
 #include "platform/object/Object.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/scene/World.h"
@@ -25,12 +26,7 @@ struct Scene {
     std::vector<ParticleEffect*> effects;
 
     Scene() {
-        PlatformOptions options;
-        options.userDir = folder.path();
-        options.seed = 7;
-        options.logToFile = false;
-        options.echoLog = false;
-        session = std::make_unique<PlatformSession>(options);
+        session = std::make_unique<PlatformSession>(bench::QuietSession(folder.path()));
         world = std::make_unique<World>();
         session->Attach(*world);
         for (int i = 0; i < EFFECTS; ++i) {

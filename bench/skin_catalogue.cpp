@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "QuietSession.h"
 #include "content/Scenes.h"
 #include "content/skins/SkinLooks.h"
 #include "platform/assets/Assets.h"
@@ -75,12 +76,7 @@ BENCHMARK_CAPTURE(BM_CatalogueOfAThousand, french, "french.skin.json")->Unit(ben
 
 void EnterScene(benchmark::State& state, const char* scene) {
     test::TempFolder folder;
-    PlatformOptions options;
-    options.userDir = folder.path();
-    options.seed = 7;
-    options.logToFile = false;
-    options.echoLog = false;
-    PlatformSession session(options);
+    PlatformSession session(bench::QuietSession(folder.path()));
     Assets::Configure({GAME_ASSETS});
     LogCapture quiet;
     DataManager::LoadedData();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "QuietSession.h"
 #include "content/Scenes.h"
 #include "content/breakfast/Toaster.h"
 #include "core/Game.h"
@@ -30,12 +31,7 @@ struct Scene {
     std::vector<Rigidbody*> toasts;
 
     explicit Scene(int count) {
-        PlatformOptions options;
-        options.userDir = folder.path();
-        options.seed = 7;
-        options.logToFile = false;
-        options.echoLog = false;
-        session = std::make_unique<PlatformSession>(options);
+        session = std::make_unique<PlatformSession>(bench::QuietSession(folder.path()));
         DataManager::ForgetLoadedData();
         world = std::make_unique<World>();
         session->Attach(*world);
