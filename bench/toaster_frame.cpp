@@ -1,6 +1,8 @@
 // What one headless frame of the whole gameplay scene costs with thrown toast about: none,
-// 20 and 100 toasts, lying at rest on the table or in flight (falling and bouncing). Only
-// World::Step is timed; putting the toasts back in the air every half second is not.
+// 20, 100 and 200 toasts, lying at rest on the table or in flight (falling and bouncing),
+// and 200 at rest with 40 particle effects alive beside them (a long streak's worth). Only
+// World::Step is timed; putting the toasts back in the air every half second, and replaying
+// the bursts that ended, are not.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,8 +13,10 @@
 #include "content/Scenes.h"
 #include "content/breakfast/Toaster.h"
 #include "core/Game.h"
+#include "platform/object/Object.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/random/Random.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/scene/World.h"
 #include "platform/session/PlatformSession.h"
 #include "progress/state/DataManager.h"
@@ -23,12 +27,14 @@ namespace {
 
 constexpr float DT = 1.0f / 60.0f;
 constexpr int FRAMES_IN_THE_AIR = 30;
+constexpr int EFFECTS = 40;
 
 struct Scene {
     test::TempFolder folder;
     std::unique_ptr<PlatformSession> session;
     std::unique_ptr<World> world;
     std::vector<Rigidbody*> toasts;
+    std::vector<ParticleEffect*> effects;
 
     explicit Scene(int count) {
         session = std::make_unique<PlatformSession>(bench::QuietSession(folder.path()));
@@ -49,6 +55,27 @@ struct Scene {
         DataManager::ForgetLoadedData();
     }
 
+    // Half stream for ever, half burst and are played again when they end, around the toaster.
+    void AddEffects() {
+        for (int i = 0; i < EFFECTS; ++i) {
+            Object& o = world->CreateObject("Bench Effect");
+            o.localPosition = glm::vec3(static_cast<float>(i % 8 - 4) * 0.05f, 0.2f, static_cast<float>(i / 8) * 0.05f);
+            ParticleEffect& fx = o.AddComponent<ParticleEffect>();
+            fx.loop = i % 2 == 0;
+            fx.burst = fx.loop ? 0 : 40;
+            fx.rate = fx.loop ? 30.0f : 0.0f;
+            fx.lifetime = 1.2f;
+            fx.endAction = ParticleEffect::EndAction::None;
+            effects.push_back(&fx);
+        }
+    }
+    void ReplayEffects() {
+        for (ParticleEffect* fx : effects) {
+            if (!fx->isPlaying())
+                fx->Play();
+        }
+    }
+
     // Spreads the toasts over the table, a little above it or well up in the air.
     void Throw(float height) {
         using content::breakfast::TABLE_SIZE;
@@ -61,16 +88,22 @@ struct Scene {
     }
 };
 
-void Frame(benchmark::State& state, bool inFlight) {
+void Frame(benchmark::State& state, bool inFlight, bool withEffects = false) {
     Scene scene(static_cast<int>(state.range(0)));
     scene.Throw(inFlight ? 1.0f : 0.1f);
     if (!inFlight) {
         for (int i = 0; i < 60 * 8; ++i) scene.world->Step(DT);  // until they lie asleep
     }
+    if (withEffects) {
+        scene.AddEffects();
+        for (int i = 0; i < 90; ++i) scene.world->Step(DT);  // every stream at its fullest
+    }
     int frame = 0;
     for (auto _ : state) {
         if (inFlight && ++frame % FRAMES_IN_THE_AIR == 0)
             scene.Throw(1.0f);
+        if (withEffects)
+            scene.ReplayEffects();
         const auto begin = std::chrono::steady_clock::now();
         scene.world->Step(DT);
         const auto end = std::chrono::steady_clock::now();
@@ -80,6 +113,11 @@ void Frame(benchmark::State& state, bool inFlight) {
     for (Rigidbody* body : scene.toasts) asleep += body->IsSleeping();
     state.counters["asleep"] = asleep;
     state.counters["objects"] = static_cast<double>(scene.world->ObjectCount());
+    if (withEffects) {
+        std::vector<ParticleEffect::Particle> alive;
+        for (ParticleEffect* fx : scene.effects) fx->Collect(alive);
+        state.counters["particles"] = static_cast<double>(alive.size());
+    }
 }
 
 void BM_FrameToastsAtRest(benchmark::State& state) {
@@ -88,9 +126,13 @@ void BM_FrameToastsAtRest(benchmark::State& state) {
 void BM_FrameToastsInFlight(benchmark::State& state) {
     Frame(state, true);
 }
+void BM_FrameToastsAtRestWithEffects(benchmark::State& state) {
+    Frame(state, false, true);
+}
 
-BENCHMARK(BM_FrameToastsAtRest)->Arg(0)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameToastsInFlight)->Arg(0)->Arg(20)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameToastsAtRest)->Arg(0)->Arg(20)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameToastsInFlight)->Arg(0)->Arg(20)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameToastsAtRestWithEffects)->Arg(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace crisp
