@@ -257,4 +257,11 @@ void WireAdvertButton(World& world, Button& button) {
     button.OnClick.Add(&wrapper, &ShowAdsWrapper::ShowAds);
 }
 
+float BuildLeaderboardAddressRow(World& world, Object& card, float top) {
+    (void)world;
+    (void)card;
+    (void)top;
+    return 0.0f;
+}
+
 }  // namespace crisp::content::online

@@ -24,6 +24,9 @@ inline constexpr const char* PREFS_LEADERBOARD_URL = "leaderboard_url";
 void InstallServices(const std::string& leaderboardUrl);
 // What the game's own adverts promote.
 std::vector<HouseAdverts::Card> HouseCards();
+// The settings card's "Leaderboard" row at `top` (canvas units from the card's top): the
+// server address, empty for the embedded leaderboard. Returns the height the row used.
+float BuildLeaderboardAddressRow(World& world, Object& card, float top);
 // Makes `button` the wheel's paid spin: it asks for an advert, whose end spins the wheel.
 void WireAdvertButton(World& world, Button& button);
 
