@@ -1,6 +1,8 @@
 #include "platform/render/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -28,6 +30,43 @@ std::vector<float> AxisCoordinates(float half, float radius, int segments) {
 
 float Along(const glm::vec3& axis, const glm::vec3& v) {
     return glm::dot(glm::abs(axis), v);
+}
+
+// The right half of a loaf slice's outline, (across, up) in a unit square centred on the
+// origin, from the middle of the foot round to the middle of the crown: the side pinches
+// in a little under the lobe, and the crown dips gently between the two lobes.
+constexpr glm::vec2 SLICE_HALF[] = {
+    {0.0f, -0.5f},  {0.22f, -0.5f}, {0.37f, -0.49f}, {0.43f, -0.44f}, {0.44f, -0.3f}, {0.435f, -0.05f}, {0.44f, 0.1f},
+    {0.49f, 0.22f}, {0.5f, 0.33f},  {0.45f, 0.44f},  {0.33f, 0.5f},   {0.17f, 0.49f}, {0.0f, 0.465f},
+};
+constexpr int SLICE_STEPS = 4;  // samples between two outline points
+
+glm::vec2 CatmullRom(const glm::vec2& p0, const glm::vec2& p1, const glm::vec2& p2, const glm::vec2& p3, float t) {
+    const float t2 = t * t, t3 = t2 * t;
+    return 0.5f * ((2.0f * p1) + (p2 - p0) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
+                   (3.0f * p1 - p0 - 3.0f * p2 + p3) * t3);
+}
+
+// The whole outline, counter-clockwise in (across, up), smoothed through the points above
+// and stretched to fill `extent` exactly.
+std::vector<glm::vec2> SliceOutline(const glm::vec2& extent) {
+    std::vector<glm::vec2> keys(std::begin(SLICE_HALF), std::end(SLICE_HALF));
+    const std::size_t half = keys.size();
+    for (std::size_t i = half - 2; i >= 1; --i) keys.push_back({-SLICE_HALF[i].x, SLICE_HALF[i].y});
+    const std::size_t n = keys.size();
+    std::vector<glm::vec2> out;
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::vec2 &p0 = keys[(i + n - 1) % n], &p1 = keys[i], &p2 = keys[(i + 1) % n], &p3 = keys[(i + 2) % n];
+        for (int k = 0; k < SLICE_STEPS; ++k)
+            out.push_back(CatmullRom(p0, p1, p2, p3, static_cast<float>(k) / static_cast<float>(SLICE_STEPS)));
+    }
+    glm::vec2 lo = out.front(), hi = out.front();
+    for (const glm::vec2& p : out) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    for (glm::vec2& p : out) p = ((p - lo) / (hi - lo) - 0.5f) * extent;
+    return out;
 }
 }  // namespace
 
@@ -57,6 +96,9 @@ Mesh::Mesh(const MeshShape& shape) : shape_(shape) {
             break;
         case MeshShape::Kind::Plane:
             BuildPlane(shape.size.x, shape.size.z);
+            break;
+        case MeshShape::Kind::Slice:
+            BuildSlice(shape.size, shape.radius, shape.segments);
             break;
     }
     ComputeBounds();
@@ -177,6 +219,81 @@ void Mesh::BuildPlane(float width, float depth) {
     vertices_.push_back({{x, 0, z}, n, {1, 1}});
     vertices_.push_back({{x, 0, -z}, n, {1, 0}});
     AddQuad(0, 1, 2, 3);
+}
+
+void Mesh::AddFacing(std::uint32_t a, std::uint32_t b, std::uint32_t c, const glm::vec3& outward) {
+    const glm::vec3 face =
+        glm::cross(vertices_[b].position - vertices_[a].position, vertices_[c].position - vertices_[a].position);
+    if (glm::dot(face, outward) >= 0.0f)
+        indices_.insert(indices_.end(), {a, b, c});
+    else
+        indices_.insert(indices_.end(), {a, c, b});
+}
+
+void Mesh::BuildSlice(const glm::vec3& size, float bevel, int segments) {
+    // The outline lies in the yz plane (z across, y up); it is swept along x through rings
+    // that round the rim over: each ring is the outline pulled in by part of the bevel, at
+    // the depth and with the normal of its step round the quarter circle.
+    const std::vector<glm::vec2> outline = SliceOutline({size.z, size.y});
+    const std::size_t n = outline.size();
+    std::vector<glm::vec2> normals(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::vec2 t = outline[(i + 1) % n] - outline[(i + n - 1) % n];
+        normals[i] = glm::normalize(glm::vec2(t.y, -t.x));  // counter-clockwise: outward is to the right
+    }
+    auto at = [](const glm::vec2& p, float x) { return glm::vec3(x, p.y, p.x); };
+    auto dir = [](const glm::vec2& n2, float x) { return glm::vec3(x, n2.y, n2.x); };
+
+    const float halfX = 0.5f * size.x;
+    const int steps = bevel > 0.0f ? segments : 0;
+    struct Ring {
+        float x, inset, along, out;  // depth, pull-in, normal's x and outward parts
+    };
+    std::vector<Ring> rings;
+    for (float side : {-1.0f, 1.0f}) {
+        for (int k = 0; k <= steps; ++k) {
+            const int step = side < 0.0f ? steps - k : k;
+            const float a = steps > 0 ? 0.5f * PI * static_cast<float>(step) / static_cast<float>(steps) : 0.0f;
+            const Ring r{side * (halfX - bevel + bevel * std::sin(a)), bevel * (1.0f - std::cos(a)), side * std::sin(a),
+                         std::cos(a)};
+            if (!rings.empty() && std::abs(rings.back().x - r.x) < 1e-7f && rings.back().inset == r.inset)
+                continue;  // a bevel of half the thickness leaves no straight side between the rims
+            rings.push_back(r);
+        }
+    }
+    const auto rim = static_cast<std::uint32_t>(vertices_.size());
+    for (std::size_t j = 0; j < rings.size(); ++j) {
+        const Ring& r = rings[j];
+        for (std::size_t i = 0; i <= n; ++i) {  // the seam's points twice, for the texture's wrap
+            const std::size_t w = i % n;
+            const glm::vec3 normal = glm::normalize(dir(normals[w] * r.out, r.along));
+            vertices_.push_back({at(outline[w] - normals[w] * r.inset, r.x),
+                                 normal,
+                                 {static_cast<float>(i) / static_cast<float>(n),
+                                  static_cast<float>(j) / static_cast<float>(rings.size() - 1)}});
+        }
+    }
+    const auto w = static_cast<std::uint32_t>(n + 1);
+    for (std::uint32_t j = 0; j + 1 < rings.size(); ++j) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t a = rim + j * w + i, b = a + 1, c = a + 1 + w, d = a + w;
+            const glm::vec3 out = vertices_[a].normal + vertices_[c].normal;
+            AddFacing(a, b, c, out);
+            AddFacing(a, c, d, out);
+        }
+    }
+    // The two flat faces: fans from the middle, which sees the whole outline.
+    for (const Ring* r : {&rings.front(), &rings.back()}) {
+        const glm::vec3 normal(r->x < 0.0f ? -1.0f : 1.0f, 0.0f, 0.0f);
+        const auto centre = static_cast<std::uint32_t>(vertices_.size());
+        vertices_.push_back({at(glm::vec2(0.0f), r->x), normal, {0.5f, 0.5f}});
+        for (std::size_t i = 0; i < n; ++i) {
+            const glm::vec2 p = outline[i] - normals[i] * r->inset;
+            vertices_.push_back({at(p, r->x), normal, p / glm::vec2(size.z, size.y) + 0.5f});
+        }
+        for (std::uint32_t i = 0; i < n; ++i)
+            AddFacing(centre, centre + 1 + i, centre + 1 + (i + 1) % static_cast<std::uint32_t>(n), normal);
+    }
 }
 
 void Mesh::ComputeBounds() {

@@ -34,6 +34,9 @@ private:
     void BuildCylinder(float radius, float height, int segments);
     void BuildSphere(float radius, int segments);
     void BuildPlane(float width, float depth);
+    void BuildSlice(const glm::vec3& size, float bevel, int segments);
+    // A triangle wound counter-clockwise as seen from the side `outward` points to.
+    void AddFacing(std::uint32_t a, std::uint32_t b, std::uint32_t c, const glm::vec3& outward);
     void AddQuad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d);
     void ComputeBounds();
 

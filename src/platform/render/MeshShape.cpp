@@ -25,4 +25,10 @@ MeshShape MeshShape::Plane(float width, float depth) {
     return {Kind::Plane, {width, 0.0f, depth}, 0.0f, 1};
 }
 
+MeshShape MeshShape::Slice(const glm::vec3& size, float bevel, int segments) {
+    // A bevel wider than the foot's corners would turn the inset outline inside out.
+    float limit = std::min(0.5f * size.x, 0.06f * std::min(size.y, size.z));
+    return {Kind::Slice, size, std::clamp(bevel, 0.0f, limit), std::max(segments, 1)};
+}
+
 }  // namespace crisp

@@ -6,12 +6,12 @@
 namespace crisp {
 
 struct MeshShape {
-    enum class Kind { Box, RoundedBox, Cylinder, Sphere, Plane };
+    enum class Kind { Box, RoundedBox, Cylinder, Sphere, Plane, Slice };
 
     Kind kind = Kind::Box;
     glm::vec3 size{1.0f};  // world units: full extent along x, y, z (a plane uses x and z)
-    float radius = 0.0f;   // world units: corner radius of a rounded box
-    int segments = 0;      // subdivisions of a curve (per quarter circle for rounded boxes)
+    float radius = 0.0f;   // world units: corner radius of a rounded box, edge bevel of a slice
+    int segments = 0;      // subdivisions of a curve (per quarter circle for rounded boxes and bevels)
 
     // All centred on the origin.
     static MeshShape Box(const glm::vec3& size);
@@ -22,6 +22,11 @@ struct MeshShape {
     static MeshShape Sphere(float radius, int segments = 24);
     // In the xz plane, facing +y.
     static MeshShape Plane(float width, float depth);
+    // A slice of a sandwich loaf standing in the yz plane, thin along x: a squarish foot
+    // under a crown of two rounded lobes that overhang its sides a little, filling `size`
+    // exactly. Its rim is rounded over by `bevel` (clamped to half the thickness) in
+    // `segments` steps, so the faces stay flat inside the rounded edge.
+    static MeshShape Slice(const glm::vec3& size, float bevel, int segments = 3);
 
     auto Key() const { return std::tuple(kind, size.x, size.y, size.z, radius, segments); }
     bool operator==(const MeshShape& o) const { return Key() == o.Key(); }
