@@ -39,7 +39,8 @@ constexpr glm::vec2 SLICE_HALF[] = {
     {0.0f, -0.5f},  {0.22f, -0.5f}, {0.37f, -0.49f}, {0.43f, -0.44f}, {0.44f, -0.3f}, {0.435f, -0.05f}, {0.44f, 0.1f},
     {0.49f, 0.22f}, {0.5f, 0.33f},  {0.45f, 0.44f},  {0.33f, 0.5f},   {0.17f, 0.49f}, {0.0f, 0.465f},
 };
-constexpr int SLICE_STEPS = 4;  // samples between two outline points
+constexpr int SLICE_STEPS = 4;       // samples between two outline points
+constexpr float STAR_INNER = 0.45f;  // a star's notches, as a part of its points' radius
 
 glm::vec2 CatmullRom(const glm::vec2& p0, const glm::vec2& p1, const glm::vec2& p2, const glm::vec2& p3, float t) {
     const float t2 = t * t, t3 = t2 * t;
@@ -99,6 +100,9 @@ Mesh::Mesh(const MeshShape& shape) : shape_(shape) {
             break;
         case MeshShape::Kind::Slice:
             BuildSlice(shape.size, shape.radius, shape.segments);
+            break;
+        case MeshShape::Kind::Star:
+            BuildStar(shape.size, shape.segments);
             break;
     }
     ComputeBounds();
@@ -231,10 +235,25 @@ void Mesh::AddFacing(std::uint32_t a, std::uint32_t b, std::uint32_t c, const gl
 }
 
 void Mesh::BuildSlice(const glm::vec3& size, float bevel, int segments) {
+    BuildExtrusion(SliceOutline({size.z, size.y}), size.x, bevel, segments);
+}
+
+void Mesh::BuildStar(const glm::vec3& size, int points) {
+    // Points alternate between the rim and the inner ring; the first stands straight up.
+    std::vector<glm::vec2> outline;
+    for (int i = 0; i < 2 * points; ++i) {
+        const float a = PI * static_cast<float>(i) / static_cast<float>(points);
+        const float r = i % 2 == 0 ? 1.0f : STAR_INNER;
+        outline.push_back(r * glm::vec2(-std::sin(a), std::cos(a)) * (0.5f * glm::vec2(size.z, size.y)));
+    }
+    BuildExtrusion(outline, size.x, 0.0f, 0, true);
+}
+
+void Mesh::BuildExtrusion(const std::vector<glm::vec2>& outline, float thickness, float bevel, int segments,
+                          bool sharp) {
     // The outline lies in the yz plane (z across, y up); it is swept along x through rings
     // that round the rim over: each ring is the outline pulled in by part of the bevel, at
     // the depth and with the normal of its step round the quarter circle.
-    const std::vector<glm::vec2> outline = SliceOutline({size.z, size.y});
     const std::size_t n = outline.size();
     std::vector<glm::vec2> normals(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -244,7 +263,7 @@ void Mesh::BuildSlice(const glm::vec3& size, float bevel, int segments) {
     auto at = [](const glm::vec2& p, float x) { return glm::vec3(x, p.y, p.x); };
     auto dir = [](const glm::vec2& n2, float x) { return glm::vec3(x, n2.y, n2.x); };
 
-    const float halfX = 0.5f * size.x;
+    const float halfX = 0.5f * thickness;
     const int steps = bevel > 0.0f ? segments : 0;
     struct Ring {
         float x, inset, along, out;  // depth, pull-in, normal's x and outward parts
@@ -261,8 +280,26 @@ void Mesh::BuildSlice(const glm::vec3& size, float bevel, int segments) {
             rings.push_back(r);
         }
     }
+    glm::vec2 extent(0.0f);
+    for (const glm::vec2& p : outline) extent = glm::max(extent, glm::abs(p));
+    if (sharp) {
+        // Each side is its own flat quad, so points and notches stay crisp.
+        for (std::size_t i = 0; i < n; ++i) {
+            const glm::vec2 &p = outline[i], &q = outline[(i + 1) % n];
+            const glm::vec2 e = q - p;
+            const glm::vec3 normal = dir(glm::normalize(glm::vec2(e.y, -e.x)), 0.0f);
+            const auto a = static_cast<std::uint32_t>(vertices_.size());
+            vertices_.push_back({at(p, -halfX), normal, {0.0f, 0.0f}});
+            vertices_.push_back({at(q, -halfX), normal, {1.0f, 0.0f}});
+            vertices_.push_back({at(q, halfX), normal, {1.0f, 1.0f}});
+            vertices_.push_back({at(p, halfX), normal, {0.0f, 1.0f}});
+            AddFacing(a, a + 1, a + 2, normal);
+            AddFacing(a, a + 2, a + 3, normal);
+        }
+        rings = {rings.front(), rings.back()};
+    }
     const auto rim = static_cast<std::uint32_t>(vertices_.size());
-    for (std::size_t j = 0; j < rings.size(); ++j) {
+    for (std::size_t j = 0; !sharp && j < rings.size(); ++j) {
         const Ring& r = rings[j];
         for (std::size_t i = 0; i <= n; ++i) {  // the seam's points twice, for the texture's wrap
             const std::size_t w = i % n;
@@ -274,7 +311,7 @@ void Mesh::BuildSlice(const glm::vec3& size, float bevel, int segments) {
         }
     }
     const auto w = static_cast<std::uint32_t>(n + 1);
-    for (std::uint32_t j = 0; j + 1 < rings.size(); ++j) {
+    for (std::uint32_t j = 0; !sharp && j + 1 < rings.size(); ++j) {
         for (std::uint32_t i = 0; i < n; ++i) {
             const std::uint32_t a = rim + j * w + i, b = a + 1, c = a + 1 + w, d = a + w;
             const glm::vec3 out = vertices_[a].normal + vertices_[c].normal;
@@ -289,7 +326,7 @@ void Mesh::BuildSlice(const glm::vec3& size, float bevel, int segments) {
         vertices_.push_back({at(glm::vec2(0.0f), r->x), normal, {0.5f, 0.5f}});
         for (std::size_t i = 0; i < n; ++i) {
             const glm::vec2 p = outline[i] - normals[i] * r->inset;
-            vertices_.push_back({at(p, r->x), normal, p / glm::vec2(size.z, size.y) + 0.5f});
+            vertices_.push_back({at(p, r->x), normal, 0.5f * p / extent + 0.5f});
         }
         for (std::uint32_t i = 0; i < n; ++i)
             AddFacing(centre, centre + 1 + i, centre + 1 + (i + 1) % static_cast<std::uint32_t>(n), normal);

@@ -35,6 +35,11 @@ private:
     void BuildSphere(float radius, int segments);
     void BuildPlane(float width, float depth);
     void BuildSlice(const glm::vec3& size, float bevel, int segments);
+    void BuildStar(const glm::vec3& size, int points);
+    // `outline` (counter-clockwise in z across and y up, every point seen from the origin)
+    // swept along x by `thickness`; `sharp` gives each side its own normal and no bevel.
+    void BuildExtrusion(const std::vector<glm::vec2>& outline, float thickness, float bevel, int segments,
+                        bool sharp = false);
     // A triangle wound counter-clockwise as seen from the side `outward` points to.
     void AddFacing(std::uint32_t a, std::uint32_t b, std::uint32_t c, const glm::vec3& outward);
     void AddQuad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d);

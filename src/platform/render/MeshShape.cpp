@@ -31,4 +31,8 @@ MeshShape MeshShape::Slice(const glm::vec3& size, float bevel, int segments) {
     return {Kind::Slice, size, std::clamp(bevel, 0.0f, limit), std::max(segments, 1)};
 }
 
+MeshShape MeshShape::Star(float radius, float thickness, int points) {
+    return {Kind::Star, {thickness, 2.0f * radius, 2.0f * radius}, radius, std::max(points, 3)};
+}
+
 }  // namespace crisp

@@ -6,7 +6,7 @@
 namespace crisp {
 
 struct MeshShape {
-    enum class Kind { Box, RoundedBox, Cylinder, Sphere, Plane, Slice };
+    enum class Kind { Box, RoundedBox, Cylinder, Sphere, Plane, Slice, Star };
 
     Kind kind = Kind::Box;
     glm::vec3 size{1.0f};  // world units: full extent along x, y, z (a plane uses x and z)
@@ -27,6 +27,9 @@ struct MeshShape {
     // exactly. Its rim is rounded over by `bevel` (clamped to half the thickness) in
     // `segments` steps, so the faces stay flat inside the rounded edge.
     static MeshShape Slice(const glm::vec3& size, float bevel, int segments = 3);
+    // A flat star of `points` points standing in the yz plane, one point straight up: its
+    // points lie on a circle of `radius`, and it is `thickness` thick along x.
+    static MeshShape Star(float radius, float thickness, int points = 5);
 
     auto Key() const { return std::tuple(kind, size.x, size.y, size.z, radius, segments); }
     bool operator==(const MeshShape& o) const { return Key() == o.Key(); }

@@ -12,7 +12,8 @@ namespace {
 struct ShapeCase {
     const char* name;
     MeshShape shape;
-    glm::vec3 extent;  // expected full size of the bounds
+    glm::vec3 extent;       // expected full size of the bounds
+    float minFill = 0.45f;  // the least part of its bounds a solid fills (a coarse sphere: under pi / 6)
 };
 
 const ShapeCase SHAPES[] = {
@@ -25,6 +26,8 @@ const ShapeCase SHAPES[] = {
     {"slice", MeshShape::Slice({0.014f, 0.11f, 0.11f}, 0.004f, 3), {0.014f, 0.11f, 0.11f}},
     {"slice rounded through", MeshShape::Slice({0.01f, 0.2f, 0.1f}, 1.0f, 4), {0.01f, 0.2f, 0.1f}},
     {"slice with square rims", MeshShape::Slice({0.02f, 0.1f, 0.12f}, 0.0f), {0.02f, 0.1f, 0.12f}},
+    // Five points: from the top one down to the two lowest, at 36 degrees either side of down.
+    {"star", MeshShape::Star(0.5f, 0.1f, 5), {0.1f, 0.5f * (1.0f + 0.809017f), 2.0f * 0.5f * 0.951057f}, 0.3f},
 };
 
 // Positions welded at a hundred-thousandth of the shape's size, so seams split for normals
@@ -92,7 +95,7 @@ TEST(MeshTest, SolidsAreClosedAndEncloseTheirVolume) {
         }
         EXPECT_EQ(open, 0);
         const double box = double(c.extent.x) * c.extent.y * c.extent.z;
-        EXPECT_GT(volume, 0.45 * box);  // a coarse sphere holds a little under pi / 6 of its box
+        EXPECT_GT(volume, c.minFill * box);
         EXPECT_LE(volume, box * 1.0001);
     }
 }
