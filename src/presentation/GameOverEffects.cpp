@@ -22,8 +22,11 @@ void GameOverEffects::OnGameOver() {
         particles->SetActive(false);
         particles->SetActive(true);
     }
-    if (!reducedMotion)
-        StartRoutine(CoSlowMotion());
+    if (reducedMotion) {
+        OnSlowMotionEnd.Raise();
+        return;
+    }
+    StartRoutine(CoSlowMotion());
 }
 
 void GameOverEffects::OnGameRestart() {
@@ -40,6 +43,7 @@ Routine GameOverEffects::CoSlowMotion() {
         slowed_ = true;
         co_await NextFrame{};
     }
+    OnSlowMotionEnd.Raise();
 }
 
 }  // namespace crisp

@@ -1,6 +1,9 @@
 #pragma once
 // When the game is over: its particles play again and the whole game slows down to
 // `slowMotionTimeScale`, staying slow through the game-over screen until the restart.
+// OnSlowMotionEnd says when the descent has settled (at once without one), so the game-over
+// card can wait for it rather than cover the last moment.
+#include "platform/event/Event.h"
 #include "platform/object/Component.h"
 
 namespace crisp {
@@ -16,6 +19,8 @@ public:
     Object* particles = nullptr;
     // Reduced motion: no slow motion; the particles still play.
     bool reducedMotion = false;
+
+    Event<> OnSlowMotionEnd;
 
     void Awake() override;
     void OnDestroy() override;

@@ -1,9 +1,12 @@
 #include "presentation/UI.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/animation/Animator.h"
 #include "platform/object/Object.h"
+#include "platform/tween/Tweens.h"
+#include "platform/ui/RectTransform.h"
 
 namespace crisp {
 
@@ -33,6 +36,14 @@ void UI::Awake() {
     game->OnGood.Add(this, &UI::ShowGoodForSeconds);
     scoreBackup = score;
     scoreMaskBackup = scoreMask;
+    if (gameOverCard) {
+        if (auto* rect = gameOverCard->GetComponent<RectTransform>())
+            gameOverCardRest = rect->anchoredPosition;
+    }
+    if (gameOverPanel) {
+        if (auto* shade = gameOverPanel->GetComponent<Image>())
+            gameOverShadeAlpha = shade->color.a;
+    }
 }
 
 void UI::Start() {
@@ -141,12 +152,49 @@ Routine UI::CoShowForSeconds(Handle<TextMesh> target, float seconds) {
 // The flow of a game.
 
 void UI::GameOverUI() {
-    gameOverPanel->SetActive(true);
     pauseButton->SetActive(false);
     multiplier->SetEnabled(false);
+    if (!gameOverPanelWaits)
+        ShowGameOverPanel();
+}
+
+void UI::ShowGameOverPanel() {
+    if (gameOverPanel->activeSelf())
+        return;
+    gameOverPanel->SetActive(true);
+    StopRoutine(gameOverRise);
+    if (reducedMotion || !gameOverCard) {
+        PlaceGameOverPanel(1.0f);
+        return;
+    }
+    gameOverRise = StartRoutine(CoRaiseGameOverPanel());
+}
+
+Routine UI::CoRaiseGameOverPanel() {
+    float elapsed = 0.0f;
+    PlaceGameOverPanel(0.0f);
+    while (elapsed < GAME_OVER_RISE_SECONDS) {
+        co_await NextFrame{};
+        elapsed += time().unscaledDeltaTime;
+        PlaceGameOverPanel(std::min(elapsed / GAME_OVER_RISE_SECONDS, 1.0f));
+    }
+}
+
+void UI::PlaceGameOverPanel(float shown) {
+    if (gameOverCard) {
+        if (auto* rect = gameOverCard->GetComponent<RectTransform>()) {
+            // A little past its place and back, as a card tossed onto the table would.
+            float rise = reducedMotion ? 1.0f : Evaluate(Ease::OutBack, shown);
+            rect->anchoredPosition = gameOverCardRest + glm::vec2(0.0f, GAME_OVER_RISE_FROM * (1.0f - rise));
+        }
+    }
+    if (auto* shade = gameOverPanel->GetComponent<Image>())
+        shade->color.a = gameOverShadeAlpha * std::min(shown * 1.5f, 1.0f);
 }
 
 void UI::GameRestartUI() {
+    StopRoutine(gameOverRise);
+    PlaceGameOverPanel(1.0f);
     gameOverPanel->SetActive(false);
     pauseButton->SetActive(true);
     multiplier->SetEnabled(true);

@@ -16,6 +16,10 @@ class UI : public Component {
 public:
     // How long a tap-result label stays up, in seconds of scaled time.
     static constexpr float RESULT_SECONDS = 1.5f;
+    // How long the game-over card takes to rise into place, in real seconds (the game may be
+    // slowed down by then).
+    static constexpr float GAME_OVER_RISE_SECONDS = 0.45f;
+    static constexpr float GAME_OVER_RISE_FROM = 1400.0f;  // reference pixels below its place
     // The trigger on the multiplier's animation controller that a perfect tap fires.
     static constexpr const char* TRUMBLE_TRIGGER = "trumble";
 
@@ -37,6 +41,13 @@ public:
     Handle<Text> good;
     Handle<Text> burned;
     Handle<Text> burned0Score;
+    // Optional. The card on the game-over panel, which rises into place when the panel shows;
+    // the panel's own image (its shade) fades in with it. With `gameOverPanelWaits` set the
+    // panel shows only when ShowGameOverPanel is called (by the scene's slow motion, once it
+    // has settled), so the burnt toast stays in view a moment. Reduced motion: no rise.
+    Handle<Object> gameOverCard;
+    bool gameOverPanelWaits = false;
+    bool reducedMotion = false;
 
     void Awake() override;
     void Start() override;
@@ -55,6 +66,7 @@ public:
     void ShowBurntForSeconds();
     void ShowBurnt0ScoreForSeconds();
     void ShowGoodForSeconds();
+    void ShowGameOverPanel();
 
     // Shows the target's object for `seconds` of scaled time, then hides it. Stopped early,
     // it leaves the object shown.
@@ -64,10 +76,15 @@ public:
 private:
     void ShowResult(const Handle<Text>& label);
     void HideResults();
+    Routine CoRaiseGameOverPanel();
+    void PlaceGameOverPanel(float shown);  // 0 hidden below, 1 in place
 
     // Runtime state.
     RoutineHandle scoreResultFeedback;
     RoutineHandle multiplierFeedback;
+    RoutineHandle gameOverRise;
+    glm::vec2 gameOverCardRest{0.0f};
+    float gameOverShadeAlpha = 1.0f;
     Handle<Text> scoreBackup;
     Handle<Text> scoreMaskBackup;
 };

@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SimUserDir, KeepsTheRecordAcrossRuns) {
     test::TempFolder dir;
-    Result first = Sim({"--userdir", dir.path()}, "tap-when perfect\nstate\n");
+    Result first = Sim({"--userdir", dir.path()}, "press TutorialButton\ntap-when perfect\nstate\n");
     ASSERT_EQ(first.code, sim::EXIT_OK) << first.err;
     EXPECT_NE(first.out.find("highScore=2 "), std::string::npos) << first.out;
     EXPECT_TRUE(Files::Exists(dir.path() + "data.morvel"));

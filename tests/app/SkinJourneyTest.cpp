@@ -52,8 +52,8 @@ TEST(SkinJourneyTest, EarnBuyWearThrowSpinAndClaim) {
         return args;
     };
 
-    // One game of twelve perfect taps and a good one.
-    std::string game = "seconds 3\n";
+    // One game of twelve perfect taps and a good one, once the tutorial card is put away.
+    std::string game = "press TutorialButton\nseconds 3\n";
     for (int i = 0; i < 12; ++i) game += "tap-when perfect\nseconds 0.5\n";
     game += "tap-when good\nseconds 2\nstate progress\n";
     EXPECT_EQ(Lines(Sim(in("breakfast"), game), "progress"),
@@ -71,6 +71,7 @@ seconds 3
 press PlayButton
 seconds 4
 state scene
+press TutorialButton
 tap-when perfect
 seconds 0.2
 state progress

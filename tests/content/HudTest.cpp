@@ -1,5 +1,6 @@
 // The gameplay scene's HUD as the content builds it: every part wired to the game, the
-// screen and the keys reaching the pause rules, and the game-over card's two buttons.
+// screen and the keys reaching the pause rules, the game-over card waiting for the slow
+// motion and its two buttons, and the tutorial card keeping taps from the toaster.
 // The HUD's own behaviour is tested on a small HUD in tests/presentation/.
 #include <gtest/gtest.h>
 
@@ -111,24 +112,88 @@ TEST_F(BreakfastHud, ATapOnTheScreenCooksAndThePauseCardHoldsEverything) {
     EXPECT_FALSE(card->activeSelf());
 }
 
-TEST_F(BreakfastHud, TheGameOverCardPlaysAgainOrGoesBackToTheMenu) {
+TEST_F(BreakfastHud, TheGameOverCardWaitsForTheSlowMotionThenPlaysAgainOrGoesBackToTheMenu) {
     TapScreen(0.5f);
     TapScreen(0.9f);
     ASSERT_TRUE(Saw("OnGameOver"));
+    EXPECT_EQ(world->Find("PauseButton"), nullptr);  // hidden from the game over on
+    // The game slows down first, with the burnt toast in full view.
+    int slowing = 0;
+    while (Time::TimeScale() > 0.5f && slowing < 120) {
+        EXPECT_FALSE(ui->gameOverPanel->activeSelf()) << "the card covered the toaster at once";
+        Frames(1);
+        ++slowing;
+    }
+    EXPECT_GT(slowing, 30);
+    EXPECT_LE(Time::TimeScale(), 0.5f);
+    EXPECT_GT(Time::TimeScale(), 0.49f);
+    Frames(1);  // the descent sees it has arrived
     EXPECT_TRUE(ui->gameOverPanel->activeSelf());
-    EXPECT_EQ(world->Find("PauseButton"), nullptr);  // hidden while the card is up
+    // The card rises from below into its place, in real time.
+    RectTransform* card = ui->gameOverCard->GetComponent<RectTransform>();
+    EXPECT_GT(card->anchoredPosition.y, 100.0f);
+    Seconds(UI::GAME_OVER_RISE_SECONDS + 0.1f);
+    EXPECT_NEAR(card->anchoredPosition.y, -40.0f, 1e-3f);
+    EXPECT_LE(Time::TimeScale(), 0.5f);  // slow through the whole game-over screen
 
     Press("RestartButton");
     EXPECT_TRUE(Saw("OnGameRestart"));
     EXPECT_FALSE(ui->gameOverPanel->activeSelf());
+    EXPECT_EQ(Time::TimeScale(), 1.0f);
+
+    // A restart in the middle of the slow motion: full speed at once, and no card afterwards.
+    TapScreen(0.5f);
+    TapScreen(0.9f);
+    Frames(10);
+    ASSERT_LT(Time::TimeScale(), 1.0f);
+    ASSERT_GT(Time::TimeScale(), 0.5f);
+    game->RestartGame();
+    EXPECT_EQ(Time::TimeScale(), 1.0f);
+    Seconds(2.0f);
+    EXPECT_EQ(Time::TimeScale(), 1.0f);
+    EXPECT_FALSE(ui->gameOverPanel->activeSelf());
 
     TapScreen(0.5f);
     TapScreen(0.9f);
+    Seconds(1.5f);
     Handle<Game> old(game);
     Press("MenuButton");
     Seconds(1.0f);  // the veil falls, then the menu loads
     EXPECT_FALSE(old) << "the gameplay scene outlived the menu button";
     EXPECT_EQ(world->sceneName(), SceneManagerMorvel::MAIN_MENU);
+    EXPECT_EQ(Time::TimeScale(), 1.0f);  // the menu is not slowed down
+}
+
+// A new player: the tutorial card is up over the toaster.
+class BreakfastTutorial : public BreakfastHud {
+protected:
+    void SetUp() override {
+        OpenBreakfast();
+        Journal(*game);
+        Frames(1);
+    }
+};
+
+TEST_F(BreakfastTutorial, TapsOnTheCardNeverReachTheToasterAndTheTapKeyPutsItAway) {
+    Object* card = world->Find("Tutorial");
+    ASSERT_NE(card, nullptr);
+    UntilSweeping();
+    GameTestAccess::SetValue(*game, 0.5f);
+    Input::PressAt(*world, RectTransform::ScreenRectOf(*world->Find("HUD")).center());
+    Frames(1);
+    EXPECT_FALSE(Saw("OnFirstTap")) << "a press on the card cooked";
+    EXPECT_TRUE(card->activeSelf());
+
+    Input::Tap(*world);
+    Frames(1);
+    EXPECT_FALSE(Saw("OnFirstTap")) << "the tap key reached the toaster under the card";
+    EXPECT_FALSE(card->activeSelf());
+    EXPECT_EQ(Prefs::GetInt(Tutorial::PP_TUTORIAL_GAMES_COUNT, 0), 1);  // as its button counts it
+
+    GameTestAccess::SetValue(*game, 0.5f);
+    Input::Tap(*world);
+    Frames(1);
+    EXPECT_TRUE(Saw("OnPerfect"));
 }
 
 }  // namespace

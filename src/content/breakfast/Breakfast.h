@@ -9,6 +9,7 @@ class Camera;
 class Canvas;
 class DragTrigger;
 class Image;
+class UI;
 }  // namespace crisp
 
 namespace crisp::content::breakfast {
@@ -27,6 +28,7 @@ struct Refs {
     Object* root = nullptr;             // parent of the kitchen and the toaster
     Object* toaster = nullptr;          // set by the toaster layer
     Canvas* hud = nullptr;              // the HUD's canvas, set by the HUD layer (the intro hides it)
+    UI* ui = nullptr;                   // what the HUD shows, set by the HUD layer
     Image* recordBar = nullptr;         // the HUD's record bar, set by the HUD layer (effects tint it)
     Camera* mainCamera = nullptr;       // the gameplay camera, on the rig (kitchen layer)
     Camera* introCamera = nullptr;      // the intro shot (kitchen layer)

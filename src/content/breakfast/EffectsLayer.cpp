@@ -24,6 +24,7 @@
 #include "presentation/GameOverEffects.h"
 #include "presentation/LightFlicker.h"
 #include "presentation/RandomFireTimeSeed.h"
+#include "presentation/UI.h"
 #include "presentation/VisualEffects.h"
 #include "progress/state/DataManager.h"
 
@@ -277,10 +278,12 @@ void BuildEffects(World& world, Refs& refs) {
     over.game = &game;
     over.particles = &smoke.gameObject();
     over.reducedMotion = gentle.on;
-    // No slow motion here yet: the game-over screen's timings (the collected toast's moments,
-    // the restart's delays) count scaled time, and slowing it changes what the recorded
-    // sessions play. The particles still rise.
-    over.slowMotionTimeScale = 1.0f;
+    // The game-over card waits for the slow motion to settle, so the smoke and the last
+    // toast are seen before it covers them.
+    if (refs.ui) {
+        refs.ui->gameOverPanelWaits = true;
+        over.OnSlowMotionEnd.Add(refs.ui, &UI::ShowGameOverPanel);
+    }
 
     if (camera) {
         CameraShaker& shaker = effects.AddComponent<CameraShaker>();

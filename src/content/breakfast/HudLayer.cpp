@@ -18,6 +18,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextMesh.h"
+#include "presentation/Accessibility.h"
 #include "presentation/MultiplierPop.h"
 #include "presentation/PauseMenu.h"
 #include "presentation/UI.h"
@@ -232,6 +233,8 @@ void BuildGameOver(World& world, Object& canvas, UI& ui, LoadSceneWithTransition
     });
     panel.SetActive(false);
     ui.gameOverPanel = &panel;
+    ui.gameOverCard = card;
+    ui.reducedMotion = Accessibility::ReducedMotion();
 }
 
 TextMesh& BuildMultiplier(World& world, Refs& refs) {
@@ -250,7 +253,7 @@ TextMesh& BuildMultiplier(World& world, Refs& refs) {
 
 // The one rule in one picture: the lever's track with the sweet spot marked in the middle,
 // the lever standing in it, a finger tapping; and one sentence.
-void BuildTutorial(World& world) {
+Tutorial& BuildTutorial(World& world) {
     Object& root = world.CreateObject("Tutorial Canvas");
     root.AddComponent<Canvas>().sortingOrder = 50;
     Object* card = nullptr;
@@ -285,6 +288,7 @@ void BuildTutorial(World& world) {
     Tutorial& tutorial = root.AddComponent<Tutorial>();
     tutorial.tutorialPanel = &panel;
     gotIt.OnClick.Add(&tutorial, &Tutorial::InteractTutorial_Disable);
+    return tutorial;
 }
 
 }  // namespace
@@ -300,11 +304,6 @@ void BuildHud(World& world, Refs& refs) {
     // that hiding the overlay never silences the toaster.
     Object& controls = world.CreateObject("Controls");
     TapControl& tap = controls.AddComponent<TapControl>();
-    Handle<Game> g = ui.game;
-    tap.OnTap.Add(&tap, &tap, [g] {
-        if (g)
-            g->CookToast();
-    });
 
     BuildScore(world, hud, ui);
     BuildTopCorners(world, hud, ui);
@@ -334,11 +333,24 @@ void BuildHud(World& world, Refs& refs) {
     BuildGameOver(world, hud, ui, load);
     BuildResults(world, hud, ui);
     BuildPause(world, hud, ui, tap, load);
-    BuildTutorial(world);
+    Tutorial& tutorial = BuildTutorial(world);
+    // A tap key while the tutorial card is up is the card's button, as a press anywhere on
+    // the card never reaches the toaster either.
+    Handle<Game> g = ui.game;
+    Handle<Tutorial> card(&tutorial);
+    tap.OnTap.Add(&tap, &tap, [g, card] {
+        if (card && card->tutorialPanel && card->tutorialPanel->activeInHierarchy()) {
+            card->InteractTutorial_Disable();
+            return;
+        }
+        if (g)
+            g->CookToast();
+    });
     content::menu::BuildFrameRateLabel(world);
     ui.multiplier = &BuildMultiplier(world, refs);
 
     refs.hud = &canvas;
+    refs.ui = &ui;
     refs.recordBar = ui.recordBar.get();
 }
 
