@@ -6,11 +6,13 @@
 #include "platform/input/Input.h"
 #include "platform/input/Swipe.h"
 #include "platform/scene/World.h"
+#include "platform/ui/TextField.h"
 
 namespace crisp {
 
 DesktopInput::Requests DesktopInput::Pump(World& world) {
     Requests r;
+    FollowTextFocus(world);
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e, world, r);
     bool away = minimized_ || !focused_;
@@ -29,7 +31,72 @@ glm::vec2 DesktopInput::FromWindow(float x, float y) const {
     return glm::vec2(x, y) * (pixels / points);
 }
 
+void DesktopInput::FollowTextFocus(World& world) {
+    // SDL starts with text input on (and on a phone that is the on-screen keyboard): it is
+    // on only while a field is being edited.
+    const bool want = Input::TextFocused(world);
+    if (textInput_ == want)
+        return;
+    textInput_ = want;
+    if (want)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+bool DesktopInput::EditKey(const SDL_KeyboardEvent& key, World& world) {
+    const SDL_Keycode k = key.keysym.sym;
+    const bool ctrl = (key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    if (k == SDLK_F11 || k == SDLK_F12 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)))
+        return false;  // the window's keys still work
+    std::optional<TextEdit> edit;
+    switch (k) {
+        case SDLK_BACKSPACE:
+            edit = TextEdit::Backspace;
+            break;
+        case SDLK_DELETE:
+            edit = TextEdit::Delete;
+            break;
+        case SDLK_LEFT:
+            edit = TextEdit::Left;
+            break;
+        case SDLK_RIGHT:
+            edit = TextEdit::Right;
+            break;
+        case SDLK_HOME:
+            edit = TextEdit::Home;
+            break;
+        case SDLK_END:
+            edit = TextEdit::End;
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            if (!key.repeat)
+                edit = TextEdit::Commit;
+            break;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            if (!key.repeat)
+                edit = TextEdit::Cancel;
+            break;
+        default:
+            break;
+    }
+    if (edit) {
+        Input::EditText(world, *edit);
+    } else if ((ctrl && k == SDLK_v) || ((key.keysym.mod & KMOD_SHIFT) && k == SDLK_INSERT)) {
+        if (char* clip = SDL_GetClipboardText()) {
+            Input::TypeText(world, clip);
+            SDL_free(clip);
+        }
+    }
+    return true;  // every other key is the field's too: it types (SDL_TEXTINPUT) or does nothing
+}
+
 void DesktopInput::Key(const SDL_KeyboardEvent& key, World& world, Requests& r) {
+    if (Input::TextFocused(world) && EditKey(key, world))
+        return;
     if (key.repeat)
         return;
     SDL_Keycode k = key.keysym.sym;
@@ -59,6 +126,9 @@ void DesktopInput::Handle(const SDL_Event& e, World& world, Requests& r) {
             break;
         case SDL_KEYDOWN:
             Key(e.key, world, r);
+            break;
+        case SDL_TEXTINPUT:
+            Input::TypeText(world, e.text.text);
             break;
         case SDL_MOUSEBUTTONDOWN:
             // Touches arrive again as finger events; take them only once.

@@ -2,6 +2,7 @@
 
 #include "platform/input/PointerRouter.h"
 #include "platform/scene/World.h"
+#include "platform/ui/TextField.h"
 
 namespace crisp {
 
@@ -31,6 +32,24 @@ void Input::Tap(World& world) {
 
 void Input::Pause(World& world) {
     world.Post([&world] { world.System<PointerRouter>().PauseKey(world); });
+}
+
+void Input::TypeText(World& world, std::string utf8) {
+    world.Post([&world, utf8 = std::move(utf8)] {
+        if (TextField* field = world.System<TextFocus>().field())
+            field->Type(utf8);
+    });
+}
+
+void Input::EditText(World& world, TextEdit key) {
+    world.Post([&world, key] {
+        if (TextField* field = world.System<TextFocus>().field())
+            field->Edit(key);
+    });
+}
+
+bool Input::TextFocused(World& world) {
+    return world.System<TextFocus>().field() != nullptr;
 }
 
 glm::vec2 Input::PointerPosition(World& world) {

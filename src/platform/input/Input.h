@@ -3,10 +3,12 @@
 // (World::Post), so the desktop backend, the headless simulator and the tests all feed the
 // frame the same way. Positions are screen pixels, x right and y down from the top-left.
 #include <glm/glm.hpp>
+#include <string>
 
 namespace crisp {
 
 class World;
+enum class TextEdit;
 
 class Input {
 public:
@@ -20,6 +22,13 @@ public:
     static void Tap(World& world);
     // The pause key: to the scene's pause control.
     static void Pause(World& world);
+
+    // Text typed or pasted (UTF-8), and the editing keys, for the text field that has the
+    // keyboard (platform/ui/TextField.h); with none, they go nowhere.
+    static void TypeText(World& world, std::string utf8);
+    static void EditText(World& world, TextEdit key);
+    // Whether a text field has the keyboard: its keys are then not the scene's.
+    static bool TextFocused(World& world);
 
     static glm::vec2 PointerPosition(World& world);  // pixels, where the pointer was last seen
     static bool PointerHeld(World& world);

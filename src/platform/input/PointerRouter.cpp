@@ -10,6 +10,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/TextField.h"
 
 namespace crisp {
 
@@ -65,6 +66,9 @@ void PointerRouter::Down(World& world, const glm::vec2& position) {
     OnPointerDown.Raise(e);
 
     Hit hit = HitAt(world, position);
+    // A press away from the field being edited ends its editing, as Enter would.
+    if (TextField* editing = world.System<TextFocus>().field(); editing && hit.target != editing)
+        editing->Commit();
     drag_ = hit.drag;
     target_ = hit.target;
     if (PointerTarget* t = target_.get()) {
