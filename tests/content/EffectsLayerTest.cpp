@@ -1,17 +1,24 @@
 // The gameplay scene's feedback as built: the camera's post effect follows the player's
 // setting, a streak shows its effects and tints the bar, taps shake the camera back to its
-// rest, and the comfort options hold the shake and flashes back.
+// rest, and the comfort options hold the shake, the flashes, the slow motion and the
+// opening glide back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/math/Math.h"
 #include "platform/object/Object.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Camera.h"
 #include "platform/render/PostProcess.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "presentation/Accessibility.h"
 #include "presentation/CameraShaker.h"
 #include "presentation/ColorGradingEffector.h"
+#include "presentation/UI.h"
 #include "presentation/VisualEffects.h"
 #include "progress/state/DataManager.h"
 #include "scenes/state/SceneManagerMorvel.h"
@@ -86,6 +93,32 @@ TEST_F(EffectsLayerTest, ReducedMotionAndFlashingHoldTheShakeAndTheFlashes) {
     }
     EXPECT_FALSE(Post()->bloom);
     EXPECT_TRUE(Post()->vignette);
+    // No slow motion at the game over, and the card comes up at once, in its place.
+    TapAt(0.95f);
+    ASSERT_TRUE(game->IsStopped());
+    UI& ui = *world->FindObjectOfType<UI>();
+    EXPECT_TRUE(ui.gameOverPanel->activeSelf());
+    EXPECT_EQ(ui.gameOverCard->GetComponent<RectTransform>()->anchoredPosition.y, -40.0f);
+    Seconds(1.0f);
+    EXPECT_EQ(Time::TimeScale(), 1.0f);
+}
+
+TEST_F(EffectsLayerTest, WithReducedMotionTheViewCutsToThePlayersPoseInsteadOfGliding) {
+    for (bool reduced : {false, true}) {
+        SecondRun([reduced] { Accessibility::SetReducedMotion(reduced); });
+        Object& rig = *world->Find("Camera Rig");
+        const glm::vec3 saved = DataManager::LoadedData().lastCameraPosition.ToVector3();
+        const glm::quat pose = math::Euler(DataManager::LoadedData().lastCameraRotation.ToVector3());
+        UntilSweeping();
+        // Degrees between the rig's turn and the saved one.
+        const float turn = glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(rig.rotation(), pose)))));
+        if (reduced) {
+            EXPECT_LT(glm::length(rig.position() - saved), 1e-5f);
+            EXPECT_LT(turn, 0.01f);
+        } else {
+            EXPECT_GT(turn, 1.0f) << "the glide should still be on its way";
+        }
+    }
 }
 
 }  // namespace

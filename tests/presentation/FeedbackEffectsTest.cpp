@@ -232,6 +232,8 @@ TEST_F(FeedbackEffectsTest, SaturationWithoutGradingOrWithReducedFlashing) {
 
 TEST_F(FeedbackEffectsTest, GameOverSlowsTimeToItsScaleAndARestartMendsItAtOnce) {
     Build();
+    int settled = 0;
+    over->OnSlowMotionEnd.Add(this, [&settled] { ++settled; });
     game->OnGameOver.Raise();
     EXPECT_EQ(shows["GameOver"]->shown, 1);
     float previous = Time::TimeScale();
@@ -245,9 +247,11 @@ TEST_F(FeedbackEffectsTest, GameOverSlowsTimeToItsScaleAndARestartMendsItAtOnce)
     // Scaled frame time: about 0.7 s of real time from 1 to 0.5, ending at most one step below.
     EXPECT_NEAR(frames * DT, 0.69f, 3 * DT);
     EXPECT_GT(Time::TimeScale(), 0.5f - 0.5f * DT - 1e-6f);
+    EXPECT_EQ(settled, 0);
     float rest = Time::TimeScale();
     Frames(30);
     EXPECT_EQ(Time::TimeScale(), rest);  // slow through the game-over screen
+    EXPECT_EQ(settled, 1);               // said once, when the descent saw it had arrived
 
     game->OnGameRestart.Raise();
     EXPECT_EQ(Time::TimeScale(), 1.0f);
@@ -258,8 +262,9 @@ TEST_F(FeedbackEffectsTest, GameOverSlowsTimeToItsScaleAndARestartMendsItAtOnce)
     ASSERT_GT(Time::TimeScale(), 0.5f);
     game->OnGameRestart.Raise();
     EXPECT_EQ(Time::TimeScale(), 1.0f);
-    Frames(20);
+    Frames(60);
     EXPECT_EQ(Time::TimeScale(), 1.0f);
+    EXPECT_EQ(settled, 1);  // a descent cut short never settles
     // Slowed when the scene goes, the time scale comes back.
     game->OnGameOver.Raise();
     Frames(5);
@@ -283,7 +288,10 @@ TEST_F(FeedbackEffectsTest, ReducedMotionHasNoSlowMotionAndNoShake) {
         over->reducedMotion = true;
         shaker->reducedMotion = true;
     });
+    int settled = 0;
+    over->OnSlowMotionEnd.Add(this, [&settled] { ++settled; });
     game->OnGameOver.Raise();
+    EXPECT_EQ(settled, 1);  // nothing to wait for
     game->OnInteraction.Raise();
     for (int i = 0; i < 30; ++i) {
         Frames(1);

@@ -4,6 +4,7 @@
 #include "platform/object/Object.h"
 #include "platform/scene/World.h"
 #include "platform/tween/Tweens.h"
+#include "presentation/Accessibility.h"
 #include "progress/state/DataManager.h"
 
 namespace crisp {
@@ -42,9 +43,18 @@ void Intro::SetCameraFromLastTime() {
     if (!cameraRig)
         return;
     const SaveData& data = DataManager::LoadedData();
+    glm::vec3 position = data.lastCameraPosition.ToVector3();
+    glm::quat rotation = math::Euler(data.lastCameraRotation.ToVector3());
     Tweens& tweens = world().System<Tweens>();
-    tweens.Move(*cameraRig, data.lastCameraPosition.ToVector3(), GLIDE_SECONDS);
-    tweens.Rotate(*cameraRig, math::Euler(data.lastCameraRotation.ToVector3()), GLIDE_SECONDS);
+    // With reduced motion the view cuts to the player's pose instead of sweeping there.
+    if (Accessibility::ReducedMotion()) {
+        tweens.KillAll(*cameraRig);
+        cameraRig->SetPosition(position);
+        cameraRig->SetRotation(rotation);
+        return;
+    }
+    tweens.Move(*cameraRig, position, GLIDE_SECONDS);
+    tweens.Rotate(*cameraRig, rotation, GLIDE_SECONDS);
 }
 
 void Intro::OnGameRestart() {

@@ -1,8 +1,8 @@
 #pragma once
 // The gameplay scene's opening: the intro shot through its own camera, with the HUD hidden,
 // until the first game starts; then the gameplay camera and the HUD take over and the rig
-// glides back to where the player last left it. Every restart shows the two intro toasts
-// again and plays their insertion.
+// glides back to where the player last left it (with reduced motion it cuts there). Every restart shows the two intro
+// toasts again and plays their insertion.
 #include "core/Game.h"
 #include "platform/animation/Animator.h"
 #include "platform/object/Component.h"
