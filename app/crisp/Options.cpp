@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "content/Autoplay.h"
+#include "platform/render/Quality.h"
 
 namespace crisp::app {
 
@@ -80,6 +81,12 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
             if (value.rfind("http://", 0) != 0)
                 return bad();
             o.leaderboard = value;
+        } else if (flag == "--quality") {
+            if (!take())
+                return false;
+            if (!Quality::ChoiceFromName(value))
+                return bad();
+            o.quality = value;
         } else if (flag == "--scene") {
             if (!take())
                 return false;

@@ -12,7 +12,7 @@ inline constexpr const char* USAGE =
     "usage: crisp [--fullscreen | --windowed] [--size WxH] [--userdir DIR] [--seed N] [--scene NAME]\n"
     "             [--screenshot FILE] [--frames N] [--fixed-step SECONDS] [--stats] [--no-vsync]\n"
     "             [--hide OBJECT]... [--autoplay trophies|perfect|normal|burned] [--leaderboard URL]\n"
-    "             [--press-when-shown CONTROL]\n"
+    "             [--press-when-shown CONTROL] [--quality low|medium|high|auto]\n"
     "             [--help] [--version]";
 
 struct Options {
@@ -23,6 +23,7 @@ struct Options {
     std::string autoplay;             // the automatic tapper's case, for demos and render tests
     std::vector<std::string> hidden;  // objects of the scene made inactive at once (tests, screenshots)
     std::string leaderboard;          // a crisp-leaderboard server; empty: the embedded leaderboard
+    std::string quality;              // the graphics quality of this run; empty: the player's setting
     bool help = false;
     bool version = false;
 };

@@ -11,6 +11,7 @@
 #include "content/online/OnlineContent.h"
 #include "core/Game.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/Quality.h"
 #include "platform/scene/World.h"
 #include "platform/services/MainThread.h"
 #include "platform/session/PlatformSession.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
     platform.userDir = options.userDir;
     platform.seed = options.seed;
     crisp::PlatformSession session(platform);
+    if (!options.quality.empty())
+        crisp::Quality::SetRunChoice(crisp::Quality::ChoiceFromName(options.quality));
     crisp::DesktopApp app(options.desktop);
     crisp::World world;  // made after the app, so it goes first and its renderer frees GL in time
     session.Attach(world);

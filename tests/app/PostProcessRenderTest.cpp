@@ -19,7 +19,7 @@ namespace {
 constexpr glm::ivec2 SCREEN{270, 480};  // small: the software driver runs every pass for every pixel
 constexpr const char* STEADY =
     "--size 270x480 --seed 12345 --fixed-step 0.016666668 --scene breakfast --hide Tutorial "
-    "--hide HUD --hide Transition";  // the scene alone, without the screen's overlays
+    "--hide HUD --hide Transition --quality high";  // the scene alone, without the overlays, at full size
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path);

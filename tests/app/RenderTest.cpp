@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "app/Pictures.h"
@@ -108,6 +109,42 @@ TEST_F(RenderTest, GlesDrawsTheSamePictureAsDesktopGl) {
     test::Picture gles = Shoot("gles", "", "CRISP_GLES=1");
     ASSERT_EQ(gles.size, SCREEN);
     EXPECT_LT(gl.Difference(gles, gl.Whole()), 0.5);
+}
+
+TEST_F(RenderTest, EachQualityLevelDrawsItsSamplesAndSizeAndLowStillShowsTheScene) {
+    struct Level {
+        const char* name;
+        const char* line;  // of the stats print
+    };
+    const Level levels[] = {{"high", "quality level=high scene=540x960"},
+                            {"medium", "quality level=medium scene=540x960"},
+                            {"low", "quality level=low scene=405x720"}};
+    std::map<std::string, test::Picture> shots;
+    for (const Level& l : levels) {
+        SCOPED_TRACE(l.name);
+        std::string name = std::string("quality-") + l.name;
+        shots[l.name] = Shoot(name, std::string("--stats --quality ") + l.name);
+        ASSERT_EQ(shots[l.name].size, SCREEN);
+        std::string printed = ReadAll(folder.path() + name + ".log");
+        EXPECT_NE(printed.find(l.line), std::string::npos) << printed;
+        EXPECT_NE(printed.find("reason='chosen on the command line: " + std::string(l.name) + "'"), std::string::npos);
+    }
+    EXPECT_NE(ReadAll(folder.path() + "quality-high.log").find(", 4x multisampling"), std::string::npos);
+    EXPECT_NE(ReadAll(folder.path() + "quality-medium.log").find(", 2x multisampling"), std::string::npos);
+    EXPECT_NE(ReadAll(folder.path() + "quality-low.log").find(", 0x multisampling"), std::string::npos);
+
+    // Low is the same picture, only softer: the toaster stands where it did in the same
+    // colours, and the screen's UI is as sharp as ever.
+    const test::Picture &high = shots["high"], &low = shots["low"];
+    Replay(FRAMES);
+    test::Region toaster = OnScreen("Toaster");
+    EXPECT_GT(low.Variance(low.Whole()), 300.0) << "a blank picture";
+    EXPECT_LT(glm::distance(low.Mean(toaster), high.Mean(toaster)), 6.0f);
+    EXPECT_LT(low.Difference(high, low.Whole()), 6.0);
+    EXPECT_GT(low.Difference(high, low.Whole()), 0.0);  // it is really another picture
+    test::Region pause = OnScreen("PauseButton");       // a cream disc: its inner square is UI alone
+    glm::ivec2 inset = (pause.max - pause.min) / 4;
+    EXPECT_LT(low.Difference(high, {pause.min + inset, pause.max - inset}), 1.0);
 }
 
 TEST_F(RenderTest, InPlayTheShadowsRedrawnWhereThingsMovedMatchAWholeNewShadowMap) {

@@ -16,6 +16,7 @@
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/object/Object.h"
+#include "platform/render/Quality.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/World.h"
 #include "platform/services/Haptics.h"
@@ -183,6 +184,9 @@ int DesktopApp::Run(World& world) {
     if (options_.stats) {
         std::printf("crisp: %s on %s, %dx multisampling, vsync %s\n", window_->glVersion().c_str(),
                     window_->driver().c_str(), renderer_->samples(), window_->vsync() ? "on" : "off");
+        glm::ivec2 scene = renderer_->sceneSize();
+        std::printf("quality level=%s scene=%dx%d reason='%s'\n", Quality::NameOf(renderer_->quality()), scene.x,
+                    scene.y, Quality::Reason().c_str());
         std::printf("%s\n", stats.Line().c_str());
         if (pressedAtMs >= 0.0)
             std::printf("press name=%s at_ms=%.1f\n", options_.pressWhenShown.c_str(), pressedAtMs);

@@ -91,33 +91,29 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::Init() {
-    GLint maxSamples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples_ = std::clamp(maxSamples, 0, 4);
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
     if (const char* asked = std::getenv(ENV_SAMPLES))
-        samples_ = std::clamp(std::atoi(asked), 0, maxSamples);
+        askedSamples_ = std::clamp(std::atoi(asked), 0, maxSamples_);
+    if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
+        Quality::ReportRenderer(name);
     const char* whole = std::getenv(ENV_WHOLE_SHADOWS);
     wholeShadows_ = whole && std::strcmp(whole, "1") == 0;
     if (const char* post = std::getenv(ENV_POST); post && *post) {
         postForced_ = true;
         postForcedSettings_ = ParsePost(post);
     }
-    // Desktop GL reads the samples in the final pass; GLES 3.0 cannot, and resolves by a blit.
-    resolveInFinal_ = !gles_ && samples_ > 0;
     // A clear still pending when a draw first reads a freshly drawn shadow map is done by
     // Mesa's software driver on the calling thread, a few milliseconds for a large
     // multisampled image; cleared before the sun's pass, it is done with the rest of the
     // work. GLES drivers are mostly tilers, which want the clear at the start of the pass.
     clearBeforeShadows_ = !gles_;
-    std::string finalDefines = "#define SAMPLES " + std::to_string(resolveInFinal_ ? samples_ : 0) + "\n";
 
-    bool built =
-        Lit(0, false, false) && shadow_.Build("shadow", shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT, gles_) &&
-        particle_.Build("particle", shaders::PARTICLE_VERTEX, shaders::PARTICLE_FRAGMENT, gles_) &&
-        worldText_.Build("scene text", shaders::WORLD_TEXT_VERTEX, shaders::WORLD_TEXT_FRAGMENT, gles_) &&
-        final_.Build("final", shaders::FINAL_VERTEX, (finalDefines + shaders::FINAL_FRAGMENT).c_str(), gles_) &&
-        blurPass_.Build("blur", shaders::FINAL_VERTEX, shaders::BLUR_FRAGMENT, gles_) &&
-        brightPass_.Build("glow", shaders::FINAL_VERTEX, shaders::BRIGHT_FRAGMENT, gles_);
+    bool built = Lit(0, false, false) &&
+                 shadow_.Build("shadow", shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT, gles_) &&
+                 particle_.Build("particle", shaders::PARTICLE_VERTEX, shaders::PARTICLE_FRAGMENT, gles_) &&
+                 worldText_.Build("scene text", shaders::WORLD_TEXT_VERTEX, shaders::WORLD_TEXT_FRAGMENT, gles_) &&
+                 Final(0, 0, false) && blurPass_.Build("blur", shaders::FINAL_VERTEX, shaders::BLUR_FRAGMENT, gles_) &&
+                 brightPass_.Build("glow", shaders::FINAL_VERTEX, shaders::BRIGHT_FRAGMENT, gles_);
     if (!built)
         return false;
     if (!atlas_.Init())
@@ -157,8 +153,44 @@ bool GlRenderer::Init() {
                           reinterpret_cast<void*>(offsetof(ParticleInstance, color)));
     glVertexAttribDivisor(1, 1);
     glBindVertexArray(0);
+    ApplyQuality();
     ready_ = true;
     return true;
+}
+
+void GlRenderer::ApplyQuality() {
+    int version = Quality::Version();
+    if (version == qualityVersion_)
+        return;
+    bool first = qualityVersion_ < 0;
+    qualityVersion_ = version;
+    QualityLevel level = Quality::Level();
+    if (!first && level == level_)
+        return;
+    level_ = level;
+    quality_ = Quality::ProfileOf(level);
+    samples_ = askedSamples_ >= 0 ? askedSamples_ : std::clamp(quality_.samples, 0, maxSamples_);
+    // Desktop GL reads the samples in the final pass; GLES 3.0 cannot, and resolves by a
+    // blit, as does a scene image smaller than the screen, which the final pass filters.
+    resolveInFinal_ = !gles_ && samples_ > 0 && quality_.renderScale >= 1.0f;
+    shadowSize_ = std::clamp(quality_.shadowMapSize, 64, SHADOW_MAP_SIZE);
+    DropTargets();
+    Log::Info("Graphics quality " + std::string(Quality::NameOf(level)) + " (" + Quality::Reason() + "), " +
+              std::to_string(samples_) + "x multisampling");
+}
+
+void GlRenderer::DropTargets() {
+    GLuint framebuffers[] = {sceneFbo_, resolveFbo_, shadowFbo_};
+    glDeleteFramebuffers(3, framebuffers);
+    GLuint renderbuffers[] = {sceneColorBuffer_, sceneDepth_};
+    glDeleteRenderbuffers(2, renderbuffers);
+    GLuint textures[] = {sceneColor_, resolveColor_, shadowMap_};
+    glDeleteTextures(3, textures);
+    sceneFbo_ = resolveFbo_ = shadowFbo_ = 0;
+    sceneColorBuffer_ = sceneDepth_ = sceneColor_ = resolveColor_ = shadowMap_ = 0;
+    targetSize_ = glm::ivec2(0);
+    shadowsDrawn_ = false;
+    drawnCasters_.clear();
 }
 
 GlProgram* GlRenderer::Lit(int pointLights, bool fog, bool matte) {
@@ -224,9 +256,10 @@ void GlRenderer::EnsureTargets(const glm::ivec2& size) {
         bool half = colorFormat_ == GL_RGBA16F;
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(colorFormat_), size.x, size.y, 0, GL_RGBA,
                      half ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
-        // The final pass reads whole texels.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        // The final pass reads whole texels, or filters a smaller image up to the screen.
+        GLint filter = size == drawable_ ? GL_NEAREST : GL_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     };
@@ -260,7 +293,7 @@ void GlRenderer::EnsureShadowMap() {
         return;
     glGenTextures(1, &shadowMap_);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0, GL_DEPTH_COMPONENT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -295,7 +328,7 @@ GlRenderer::SunSetup GlRenderer::SetUpSun(const Light* sun, const Camera& camera
     glm::vec3 up = std::abs(s.direction.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     glm::mat4 turn = glm::lookAt(glm::vec3(0.0f), s.direction, up);
     glm::vec3 c = glm::vec3(turn * glm::vec4(centre, 1.0f));
-    float texel = 2.0f * radius / SHADOW_MAP_SIZE;
+    float texel = 2.0f * radius / static_cast<float>(shadowSize_);
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
     float reach = radius + 20.0f;  // casters between the sun and the square still cast
@@ -315,7 +348,8 @@ void GlRenderer::DrawShadows(World& world, const SunSetup& sun) {
             continue;
         glm::mat4 model = r->gameObject().localToWorld();
         if (!OutOfView(*r->mesh, model, sun.lightMatrix))
-            casters_.push_back({r, r->mesh.get(), model, TexelsCovered(*r->mesh, sun.lightMatrix * model)});
+            casters_.push_back(
+                {r, r->mesh.get(), model, TexelsCovered(*r->mesh, sun.lightMatrix * model, shadowSize_)});
     }
     // Only the part of the map under what moved, appeared or went is drawn again: a toast
     // in flight costs its own shadow, not the table's, and a still scene costs nothing.
@@ -327,7 +361,7 @@ void GlRenderer::DrawShadows(World& world, const SunSetup& sun) {
         return;
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
+    glViewport(0, 0, shadowSize_, shadowSize_);
     glEnable(GL_SCISSOR_TEST);
     glScissor(dirty.min.x, dirty.min.y, dirty.max.x - dirty.min.x, dirty.max.y - dirty.min.y);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -350,7 +384,7 @@ void GlRenderer::DrawShadows(World& world, const SunSetup& sun) {
     glDisable(GL_SCISSOR_TEST);
 }
 
-GlRenderer::TexelRect GlRenderer::TexelsCovered(const Mesh& mesh, const glm::mat4& lightModel) {
+GlRenderer::TexelRect GlRenderer::TexelsCovered(const Mesh& mesh, const glm::mat4& lightModel, int mapSize) {
     glm::vec3 a = mesh.boundsMin(), b = mesh.boundsMax();
     glm::vec2 lo(1e9f), hi(-1e9f);
     for (int k = 0; k < 8; ++k) {
@@ -360,14 +394,14 @@ GlRenderer::TexelRect GlRenderer::TexelsCovered(const Mesh& mesh, const glm::mat
         hi = glm::max(hi, glm::vec2(p));
     }
     // A texel of margin for rasterization rules.
-    auto texel = [](float ndc) { return (ndc * 0.5f + 0.5f) * static_cast<float>(SHADOW_MAP_SIZE); };
+    auto texel = [mapSize](float ndc) { return (ndc * 0.5f + 0.5f) * static_cast<float>(mapSize); };
     glm::ivec2 min(std::floor(texel(lo.x)) - 1, std::floor(texel(lo.y)) - 1);
     glm::ivec2 max(std::ceil(texel(hi.x)) + 1, std::ceil(texel(hi.y)) + 1);
-    return {glm::clamp(min, 0, SHADOW_MAP_SIZE), glm::clamp(max, 0, SHADOW_MAP_SIZE)};
+    return {glm::clamp(min, 0, mapSize), glm::clamp(max, 0, mapSize)};
 }
 
 GlRenderer::TexelRect GlRenderer::ChangedTexels(const glm::mat4& lightMatrix) {
-    const TexelRect whole{glm::ivec2(0), glm::ivec2(SHADOW_MAP_SIZE)};
+    const TexelRect whole{glm::ivec2(0), glm::ivec2(shadowSize_)};
     if (wholeShadows_ || !shadowsDrawn_ || lightMatrix != drawnLightMatrix_)
         return whole;
     TexelRect dirty;
@@ -642,14 +676,19 @@ void GlRenderer::DrawFinal() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    final_.Use();
+    bool scaled = targetSize_ != drawable_;
+    GlProgram* plain = Final(0, resolveInFinal_ ? samples_ : 0, scaled);
+    if (!plain)
+        return;
+    plain->Use();
     glActiveTexture(GL_TEXTURE0);
     if (resolveInFinal_)
         glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, sceneColor_);
     else
         glBindTexture(GL_TEXTURE_2D, resolveColor_ ? resolveColor_ : sceneColor_);
-    glUniform1i(final_.Uniform("uScene"), 0);
-    glUniform1f(final_.Uniform("uExposure"), 1.0f);
+    glUniform1i(plain->Uniform("uScene"), 0);
+    glUniform1f(plain->Uniform("uExposure"), 1.0f);
+    glUniform2f(plain->Uniform("uScreen"), static_cast<float>(drawable_.x), static_cast<float>(drawable_.y));
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
@@ -777,19 +816,23 @@ void GlRenderer::UploadLut(const ColorLut& lut) {
     lutUploaded_ = &lut;
 }
 
-GlProgram* GlRenderer::Final(int variant) {
-    auto it = finals_.find(variant);
+GlProgram* GlRenderer::Final(int variant, int samples, bool scaled) {
+    int key = variant | (samples << 5) | (scaled ? 1 << 12 : 0);
+    auto it = finals_.find(key);
     if (it == finals_.end()) {
-        std::string defines = "#define SAMPLES 0\n";
+        std::string defines = "#define SAMPLES " + std::to_string(samples) + "\n";
+        if (scaled)
+            defines += "#define SCALED 1\n";
         const char* names[] = {"BLOOM", "SHARPEN", "GRADE", "LUT", "VIGNETTE"};
         for (int bit = 0; bit < 5; ++bit) {
             if (variant & (1 << bit))
                 defines += std::string("#define ") + names[bit] + " 1\n";
         }
         auto program = std::make_unique<GlProgram>();
-        if (!program->Build("post", shaders::FINAL_VERTEX, (defines + shaders::FINAL_FRAGMENT).c_str(), gles_))
+        if (!program->Build(variant ? "post" : "final", shaders::FINAL_VERTEX,
+                            (defines + shaders::FINAL_FRAGMENT).c_str(), gles_))
             program.reset();
-        it = finals_.emplace(variant, std::move(program)).first;
+        it = finals_.emplace(key, std::move(program)).first;
     }
     return it->second.get();
 }
@@ -797,7 +840,7 @@ GlProgram* GlRenderer::Final(int variant) {
 void GlRenderer::DrawPost(const PostSettings& post) {
     int variant = (post.bloom ? 1 : 0) | (post.sharpen ? 2 : 0) | (post.grade ? 4 : 0) | (post.lut ? 8 : 0) |
                   (post.vignette ? 16 : 0);
-    GlProgram* final = Final(variant);
+    GlProgram* final = Final(variant, 0, targetSize_ != drawable_);
     if (!final) {
         DrawFinal();
         return;
@@ -886,8 +929,8 @@ void GlRenderer::DrawPost(const PostSettings& post) {
     FullScreen(*final, nullptr, drawable_);
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
-    // The scene image is read whole texels by the plain pass.
-    if (!resolveInFinal_) {
+    // The scene image is read whole texels by the plain pass, unless it is scaled up.
+    if (!resolveInFinal_ && targetSize_ == drawable_) {
         glBindTexture(GL_TEXTURE_2D, resolveColor_ ? resolveColor_ : sceneColor_);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -899,8 +942,11 @@ void GlRenderer::Render(World& world) {
         return;
     time_ = static_cast<float>(world.time().time);
     Camera* camera = Camera::Main(world);
+    ApplyQuality();
     if (camera) {
-        EnsureTargets(drawable_);
+        glm::ivec2 scaled =
+            glm::max(glm::ivec2(glm::round(glm::vec2(drawable_) * quality_.renderScale)), glm::ivec2(1));
+        EnsureTargets(quality_.renderScale >= 1.0f ? drawable_ : scaled);
         const Light* sun = nullptr;
         for (const Light* l : world.FindObjectsOfType<Light>()) {
             if (l->enabled() && l->kind == Light::Kind::Sun && (!sun || l->intensity > sun->intensity))
@@ -917,6 +963,11 @@ void GlRenderer::Render(World& world) {
             EnsureShadowMap();  // the lit shader samples it either way
         DrawScene(world, *camera, setup);
         PostSettings post = postForced_ ? postForcedSettings_ : GatherPost(world, *camera);
+        if (!postForced_) {  // what the level cannot afford is left out; the forced chain is for looking
+            post.blur = post.blur && quality_.blur;
+            post.bloom = post.bloom && quality_.bloom;
+            post.sharpen = post.sharpen && quality_.sharpen;
+        }
         if (resolveFbo_) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);

@@ -21,6 +21,7 @@
 #include "backend/desktop/UiRenderer.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/PostProcess.h"
+#include "platform/render/Quality.h"
 #include "platform/scene/World.h"
 
 namespace crisp {
@@ -31,7 +32,7 @@ class MeshRenderer;
 
 class GlRenderer : public WorldSystem {
 public:
-    static constexpr int SHADOW_MAP_SIZE = 1024;  // texels
+    static constexpr int SHADOW_MAP_SIZE = 1024;  // texels, on high; the quality level may take fewer
     static constexpr int MAX_POINT_LIGHTS = 8;
     // Below this smoothness a surface's highlight and mirrored room are a few percent of
     // its light at most; it is shaded without them.
@@ -75,6 +76,8 @@ public:
     // The last picture, RGBA rows from the top, before it is swapped away.
     std::vector<std::uint8_t> ReadPixels(glm::ivec2& size) const;
     int samples() const { return samples_; }
+    QualityLevel quality() const { return level_; }
+    glm::ivec2 sceneSize() const { return targetSize_; }  // the scene image, before it is scaled to the screen
 
 private:
     struct GpuMesh {
@@ -112,11 +115,15 @@ private:
 
     GpuMesh& MeshFor(const Mesh& mesh);
     GlProgram* Lit(int pointLights, bool fog, bool matte);  // null when that variant does not build
+    // Takes the quality level that holds now; a new level drops the scene images and the
+    // shadow map, which the frame then makes again at their new sizes.
+    void ApplyQuality();
+    void DropTargets();
     void EnsureTargets(const glm::ivec2& size);
     void EnsureShadowMap();
     SunSetup SetUpSun(const Light* sun, const Camera& camera);
     void DrawShadows(World& world, const SunSetup& sun);
-    static TexelRect TexelsCovered(const Mesh& mesh, const glm::mat4& lightModel);
+    static TexelRect TexelsCovered(const Mesh& mesh, const glm::mat4& lightModel, int mapSize);
     TexelRect ChangedTexels(const glm::mat4& lightMatrix);  // casters_ against drawnCasters_
     void ClearScene(const Camera& camera);                  // the bound scene image, to the camera's colour
     void DrawScene(World& world, const Camera& camera, const SunSetup& sun);
@@ -125,7 +132,9 @@ private:
     void DrawFinal();
     PostSettings GatherPost(World& world, const Camera& camera) const;
     void DrawPost(const PostSettings& post);
-    GlProgram* Final(int variant);  // by pass bits; null when that variant does not build
+    // The final pass by post pass bits, for a scene image with `samples` to average in it and
+    // drawn `scaled` to the screen; null when that variant does not build.
+    GlProgram* Final(int variant, int samples, bool scaled);
     struct Target {
         GLuint fbo = 0, texture = 0;
         glm::ivec2 size{0};
@@ -137,8 +146,8 @@ private:
     bool gles_;
     bool ready_ = false;
     glm::ivec2 drawable_{540, 960};
-    GlProgram shadow_, particle_, worldText_, final_, blurPass_, brightPass_;
-    std::map<int, std::unique_ptr<GlProgram>> finals_;  // the final pass with post effects, by pass bits
+    GlProgram shadow_, particle_, worldText_, blurPass_, brightPass_;
+    std::map<int, std::unique_ptr<GlProgram>> finals_;  // the final pass, by Final's arguments
     std::map<int, std::unique_ptr<GlProgram>> lit_;     // by point lights, fog and matte, built when first needed
     FontAtlas atlas_;
     std::unique_ptr<UiRenderer> ui_;
@@ -151,6 +160,12 @@ private:
     // drawn straight into the texture sceneColor_.
     glm::ivec2 targetSize_{0};
     int samples_ = 0;
+    int maxSamples_ = 0;
+    int askedSamples_ = -1;  // from ENV_SAMPLES, over the quality level's; -1: none asked
+    int qualityVersion_ = -1;
+    QualityLevel level_ = QualityLevel::High;
+    QualityProfile quality_;
+    int shadowSize_ = SHADOW_MAP_SIZE;
     bool resolveInFinal_ = false;
     bool clearBeforeShadows_ = false;
     GLenum colorFormat_ = GL_RGBA16F;

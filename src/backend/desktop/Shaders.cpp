@@ -210,9 +210,10 @@ void main() {
 )";
 
 // Compiled with SAMPLES defined: above 0, the scene is a multisample texture whose samples
-// are averaged here, which spares a resolve pass of its own; 0, a plain texture. Post
-// effects each have a name to define (BLOOM, SHARPEN, GRADE, LUT, VIGNETTE); without them
-// this is the plain final pass.
+// are averaged here, which spares a resolve pass of its own; 0, a plain texture. SCALED: the
+// scene image is smaller than the screen and is filtered up to it. Post effects each have a
+// name to define (BLOOM, SHARPEN, GRADE, LUT, VIGNETTE); without them this is the plain
+// final pass.
 const char* const FINAL_FRAGMENT = R"(
 #if SAMPLES > 0
 uniform highp sampler2DMS uScene;
@@ -238,7 +239,7 @@ uniform float uLutAmount;
 #if defined(VIGNETTE)
 uniform float uVignette;
 #endif
-#if defined(BLOOM) || defined(VIGNETTE)
+#if defined(BLOOM) || defined(VIGNETTE) || defined(SCALED)
 uniform vec2 uScreen;
 #endif
 out vec4 fragColor;
@@ -247,12 +248,19 @@ vec3 ToneCurve(vec3 x) {
     return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
 }
 void main() {
-    ivec2 texel = ivec2(gl_FragCoord.xy);
+#if defined(BLOOM) || defined(VIGNETTE) || defined(SCALED)
+    vec2 uv = gl_FragCoord.xy / uScreen;
+#endif
 #if SAMPLES > 0
+    ivec2 texel = ivec2(gl_FragCoord.xy);
     vec3 sum = vec3(0.0);
     for (int i = 0; i < SAMPLES; ++i) sum += texelFetch(uScene, texel, i).rgb;
     vec3 linear = sum * (uExposure / float(SAMPLES));
+#elif defined(SCALED)
+    ivec2 texel = ivec2(uv * vec2(textureSize(uScene, 0)));
+    vec3 linear = texture(uScene, uv).rgb * uExposure;
 #else
+    ivec2 texel = ivec2(gl_FragCoord.xy);
     vec3 linear = texelFetch(uScene, texel, 0).rgb * uExposure;
 #endif
 #if defined(SHARPEN)
@@ -262,9 +270,6 @@ void main() {
                   texelFetch(uScene, clamp(texel + ivec2(0, 1), ivec2(0), last), 0).rgb +
                   texelFetch(uScene, clamp(texel - ivec2(0, 1), ivec2(0), last), 0).rgb;
     linear = max(linear + (linear - around * 0.25) * uSharpen * 4.0, vec3(0.0));
-#endif
-#if defined(BLOOM) || defined(VIGNETTE)
-    vec2 uv = gl_FragCoord.xy / uScreen;
 #endif
 #if defined(BLOOM)
     linear += texture(uGlow, uv).rgb * uGlowColor;

@@ -69,6 +69,10 @@ void UiRenderer::AddImage(const Rect& rect, const Image& image, float scale, boo
     glm::vec2 half = 0.5f * rect.size();
     if (half.x <= 0 || half.y <= 0)
         return;
+    // An invisible image (a hit area, a faded-out card) would still cost the shader over
+    // all of its pixels: on a software renderer a full-screen tap area is a frame's worth.
+    if (image.color.a <= 0.0f && (image.outlineColor.a <= 0.0f || image.outlineWidth <= 0.0f))
+        return;
     glm::vec4 color = image.color;
     if (pressed)
         color = glm::vec4(glm::vec3(color) * PRESSED_SHADE, color.a);

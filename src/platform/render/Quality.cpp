@@ -1,0 +1,158 @@
+#include "platform/render/Quality.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/prefs/Prefs.h"
+
+namespace crisp {
+
+namespace {
+struct State {
+    std::string renderer;
+    bool software = false;
+    std::optional<QualityChoice> runChoice;
+    int version = 0;
+};
+State& Current() {
+    static State state;
+    return state;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+QualityLevel LevelOf(QualityChoice choice) {
+    switch (choice) {
+        case QualityChoice::Low:
+            return QualityLevel::Low;
+        case QualityChoice::Medium:
+            return QualityLevel::Medium;
+        default:
+            return QualityLevel::High;
+    }
+}
+
+// The software renderer's short name for the reason line ("llvmpipe (LLVM 15, 256 bits)": llvmpipe).
+std::string ShortName(const std::string& renderer) {
+    std::string name = renderer.substr(0, renderer.find(" ("));
+    return name.empty() ? renderer : name;
+}
+}  // namespace
+
+QualityProfile Quality::ProfileOf(QualityLevel level) {
+    QualityProfile p;
+    switch (level) {
+        case QualityLevel::High:
+            break;
+        case QualityLevel::Medium:
+            p.samples = 2;
+            p.sharpen = false;
+            break;
+        case QualityLevel::Low:
+            // Tuned on a two-core software renderer at 540x960: the pixels shaded are what
+            // it pays for, so the scene is drawn at three quarters and without multisampling.
+            p.samples = 0;
+            p.shadowMapSize = 512;
+            p.renderScale = 0.75f;
+            p.blur = false;
+            p.bloom = false;
+            p.sharpen = false;
+            break;
+    }
+    return p;
+}
+
+const char* Quality::NameOf(QualityLevel level) {
+    switch (level) {
+        case QualityLevel::Low:
+            return "low";
+        case QualityLevel::Medium:
+            return "medium";
+        default:
+            return "high";
+    }
+}
+
+const char* Quality::NameOf(QualityChoice choice) {
+    return choice == QualityChoice::Auto ? "auto" : NameOf(LevelOf(choice));
+}
+
+std::optional<QualityChoice> Quality::ChoiceFromName(const std::string& name) {
+    for (QualityChoice c : {QualityChoice::Auto, QualityChoice::Low, QualityChoice::Medium, QualityChoice::High}) {
+        if (name == NameOf(c))
+            return c;
+    }
+    return std::nullopt;
+}
+
+QualityChoice Quality::Chosen() {
+    return ChoiceFromName(Prefs::GetString(PREFS_GRAPHICS_QUALITY, "auto")).value_or(QualityChoice::Auto);
+}
+
+void Quality::Choose(QualityChoice choice) {
+    Prefs::SetString(PREFS_GRAPHICS_QUALITY, NameOf(choice));
+    Current().runChoice.reset();
+    ++Current().version;
+}
+
+void Quality::SetRunChoice(std::optional<QualityChoice> choice) {
+    Current().runChoice = choice;
+    ++Current().version;
+}
+
+bool Quality::IsSoftwareRenderer(const std::string& name) {
+    std::string n = Lower(name);
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast"}) {
+        if (n.find(soft) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+void Quality::ReportRenderer(const std::string& name) {
+    Current().renderer = name;
+    Current().software = IsSoftwareRenderer(name);
+    ++Current().version;
+}
+
+QualityLevel Quality::Level() {
+    const State& s = Current();
+    QualityChoice choice = s.runChoice.value_or(Chosen());
+    if (choice != QualityChoice::Auto)
+        return LevelOf(choice);
+    return s.software ? QualityLevel::Low : QualityLevel::High;
+}
+
+std::string Quality::Reason() {
+    const State& s = Current();
+    std::string level = NameOf(Level());
+    if (s.runChoice && *s.runChoice != QualityChoice::Auto)
+        return "chosen on the command line: " + level;
+    if (!s.runChoice && Chosen() != QualityChoice::Auto)
+        return "chosen in settings: " + level;
+    if (s.renderer.empty())
+        return "renderer not known yet: " + level;
+    return (s.software ? "software renderer " : "hardware renderer ") + ShortName(s.renderer) + ": " + level;
+}
+
+int Quality::Version() {
+    // The stored choice can change under us (a progress reset deletes every preference).
+    static QualityChoice lastStored = QualityChoice::Auto;
+    QualityChoice stored = Chosen();
+    if (stored != lastStored) {
+        lastStored = stored;
+        ++Current().version;
+    }
+    return Current().version;
+}
+
+void Quality::Reset() {
+    int version = Current().version;
+    Current() = State{};
+    Current().version = version + 1;
+}
+
+}  // namespace crisp

@@ -1,0 +1,58 @@
+#pragma once
+// How much the renderer spends on a frame: low, medium or high. The player picks one in the
+// settings or leaves it on auto, where a software renderer (no GPU driver: Mesa's llvmpipe,
+// softpipe or swrast) gets low and anything else high. A choice applies at once: the
+// renderer notices the new version and rebuilds its images in the next frame.
+#include <optional>
+#include <string>
+
+namespace crisp {
+
+enum class QualityLevel { Low, Medium, High };
+enum class QualityChoice { Auto, Low, Medium, High };
+
+// What a level draws.
+struct QualityProfile {
+    int samples = 4;           // multisampling of the scene image, at most
+    int shadowMapSize = 1024;  // texels on a side
+    float renderScale = 1.0f;  // of the scene image against the screen; the UI stays sharp
+    // The post passes allowed; the camera still decides which it wants. Blur, bloom and
+    // sharpening cost passes or taps of their own; grading, the colour table and the
+    // vignette ride in the final pass.
+    bool blur = true;
+    bool bloom = true;
+    bool sharpen = true;
+};
+
+class Quality {
+public:
+    static constexpr const char* PREFS_GRAPHICS_QUALITY = "graphics_quality";  // "auto", "low", "medium", "high"
+
+    static QualityProfile ProfileOf(QualityLevel level);
+    static const char* NameOf(QualityLevel level);
+    static const char* NameOf(QualityChoice choice);
+    static std::optional<QualityChoice> ChoiceFromName(const std::string& name);
+
+    // The player's choice, stored in the preferences ("auto" when never set or unreadable).
+    static QualityChoice Chosen();
+    // Stores the choice; it replaces a choice made on the command line for this run.
+    static void Choose(QualityChoice choice);
+    // A choice for this run only (the command line), not stored; empty gives the stored one back.
+    static void SetRunChoice(std::optional<QualityChoice> choice);
+
+    // The renderer tells what it runs on once it has a context (GL_RENDERER).
+    static void ReportRenderer(const std::string& name);
+    static bool IsSoftwareRenderer(const std::string& name);
+
+    // The level that holds now, and why, as a player would read it:
+    // "software renderer llvmpipe: low", "chosen in settings: medium".
+    static QualityLevel Level();
+    static std::string Reason();
+    // Changes whenever the level may have changed; the renderer compares it each frame.
+    static int Version();
+
+    // Forgets the renderer and the run's choice (tests).
+    static void Reset();
+};
+
+}  // namespace crisp
