@@ -8,7 +8,11 @@
 //     from the kitchen's camera, so that, as in the kitchen, they fill the whole screen,
 //     and 24 small boxes turning on the table, casting moving shadows. Each box is lit by
 //     ambient light and the sun, looking its shadow up once with the sampler's 2x2 filter;
-//   - the resolve of that image and one full-screen pass: tone curve and gamma.
+//   - the resolve of that image and one full-screen pass: tone curve and gamma;
+//   - with `--post all`, crisp's post passes the plainest way instead of that last pass, each
+//     its own full-screen pass at full size into a half-float image: a blur (across, then
+//     down), bloom (bright parts, blurred across and down, added back), sharpening,
+//     saturation, the tone curve and gamma, a 16³ colour table and a vignette.
 // Nothing else: no engine, no text, no UI, no point lights, no highlights. It prints the same
 // figures as `crisp --stats`.
 #include <SDL.h>
@@ -93,6 +97,70 @@ void main() {
 }
 )";
 
+// The post passes, one effect each. All read uImage at vUv; the composite adds uOther.
+#define CRISP_FLOOR_PASS(body) "#version 330 core\nin vec2 vUv;\nuniform sampler2D uImage;\n" body
+const char* const BLUR_FRAGMENT = CRISP_FLOOR_PASS(R"(
+uniform vec2 uStep;
+out vec4 fragColor;
+void main() {
+    const float w[5] = float[](0.2270270, 0.1945946, 0.1216216, 0.0540541, 0.0162162);
+    vec3 c = texture(uImage, vUv).rgb * w[0];
+    for (int i = 1; i < 5; ++i)
+        c += (texture(uImage, vUv + uStep * float(i)).rgb + texture(uImage, vUv - uStep * float(i)).rgb) * w[i];
+    fragColor = vec4(c, 1.0);
+}
+)");
+const char* const BRIGHT_FRAGMENT = CRISP_FLOOR_PASS(R"(
+out vec4 fragColor;
+void main() {
+    vec3 c = texture(uImage, vUv).rgb;
+    float bright = max(c.r, max(c.g, c.b));
+    fragColor = vec4(c * (max(bright - 0.9, 0.0) / max(bright, 1e-4)), 1.0);
+}
+)");
+const char* const ADD_FRAGMENT = CRISP_FLOOR_PASS(R"(
+uniform sampler2D uOther;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uImage, vUv).rgb + 0.5 * texture(uOther, vUv).rgb, 1.0); }
+)");
+const char* const SHARPEN_FRAGMENT = CRISP_FLOOR_PASS(R"(
+out vec4 fragColor;
+void main() {
+    ivec2 t = ivec2(gl_FragCoord.xy);
+    vec3 c = texelFetch(uImage, t, 0).rgb;
+    vec3 around = texelFetch(uImage, t + ivec2(1, 0), 0).rgb + texelFetch(uImage, t - ivec2(1, 0), 0).rgb +
+                  texelFetch(uImage, t + ivec2(0, 1), 0).rgb + texelFetch(uImage, t - ivec2(0, 1), 0).rgb;
+    fragColor = vec4(max(c + (c - around * 0.25) * 2.4, vec3(0.0)), 1.0);
+}
+)");
+const char* const SATURATE_FRAGMENT = CRISP_FLOOR_PASS(R"(
+out vec4 fragColor;
+void main() {
+    vec3 c = texture(uImage, vUv).rgb;
+    fragColor = vec4(mix(vec3(dot(c, vec3(0.2126, 0.7152, 0.0722))), c, 0.7), 1.0);
+}
+)");
+const char* const TONE_FRAGMENT = CRISP_FLOOR_PASS(R"(
+out vec4 fragColor;
+void main() {
+    vec3 c = texture(uImage, vUv).rgb;
+    fragColor = vec4(pow(c / (1.0 + c), vec3(1.0 / 2.2)), 1.0);
+}
+)");
+const char* const LUT_FRAGMENT = CRISP_FLOOR_PASS(R"(
+uniform sampler3D uLut;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uLut, texture(uImage, vUv).rgb * (15.0 / 16.0) + 0.5 / 16.0).rgb, 1.0); }
+)");
+const char* const VIGNETTE_FRAGMENT = CRISP_FLOOR_PASS(R"(
+out vec4 fragColor;
+void main() {
+    float r = length(vUv - 0.5) * 1.4142;
+    fragColor = vec4(texture(uImage, vUv).rgb * (1.0 - 0.4 * smoothstep(0.25, 1.0, r)), 1.0);
+}
+)");
+#undef CRISP_FLOOR_PASS
+
 GLuint Program(const char* vs, const char* fs) {
     auto compile = [](GLenum kind, const char* source) {
         GLuint s = glCreateShader(kind);
@@ -169,6 +237,8 @@ glm::mat4 ModelOf(const Box& b, float t, int i) {
 struct Options {
     int width = 540, height = 960, frames = 0;
     bool stats = false;
+    bool post = false;  // --post all: every post pass, each on its own
+
     std::string screenshot;  // written after the last frame of a run with --frames
 };
 
@@ -179,13 +249,16 @@ bool Parse(int argc, char** argv, Options& o) {
             o.stats = true;
         } else if (a == "--frames" && i + 1 < argc) {
             o.frames = std::atoi(argv[++i]);
+        } else if (a == "--post" && i + 1 < argc && std::strcmp(argv[i + 1], "all") == 0) {
+            o.post = true;
+            ++i;
         } else if (a == "--screenshot" && i + 1 < argc) {
             o.screenshot = argv[++i];
         } else if (a == "--size" && i + 1 < argc && std::sscanf(argv[++i], "%dx%d", &o.width, &o.height) == 2) {
         } else {
             std::fprintf(stderr,
                          "crisp-floor: unknown option '%s'\nusage: crisp-floor [--size WxH] [--frames N] [--screenshot "
-                         "FILE] [--stats]\n",
+                         "FILE] [--stats] [--post all]\n",
                          argv[i]);
             return false;
         }
@@ -293,6 +366,62 @@ int main(int argc, char** argv) {
     glBindFramebuffer(GL_FRAMEBUFFER, resolve);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, image, 0);
 
+    // The post passes' programs and their three full-size images, used in turn.
+    GLuint blurPass = Program(SCREEN_VERTEX, BLUR_FRAGMENT), brightPass = Program(SCREEN_VERTEX, BRIGHT_FRAGMENT),
+           addPass = Program(SCREEN_VERTEX, ADD_FRAGMENT), sharpenPass = Program(SCREEN_VERTEX, SHARPEN_FRAGMENT),
+           saturatePass = Program(SCREEN_VERTEX, SATURATE_FRAGMENT), tonePass = Program(SCREEN_VERTEX, TONE_FRAGMENT),
+           lutPass = Program(SCREEN_VERTEX, LUT_FRAGMENT), vignettePass = Program(SCREEN_VERTEX, VIGNETTE_FRAGMENT);
+    GLuint postFbo[3] = {0, 0, 0}, postImage[3] = {0, 0, 0}, lut = 0;
+    if (o.post) {
+        glGenFramebuffers(3, postFbo);
+        glGenTextures(3, postImage);
+        for (int k = 0; k < 3; ++k) {
+            glBindTexture(GL_TEXTURE_2D, postImage[k]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindFramebuffer(GL_FRAMEBUFFER, postFbo[k]);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, postImage[k], 0);
+        }
+        std::vector<std::uint8_t> table;  // a warm grade
+        for (int b = 0; b < 16; ++b)
+            for (int g = 0; g < 16; ++g)
+                for (int r = 0; r < 16; ++r)
+                    table.insert(table.end(), {static_cast<std::uint8_t>(r * 17), static_cast<std::uint8_t>(g * 16),
+                                               static_cast<std::uint8_t>(b * 13), 255});
+        glGenTextures(1, &lut);
+        glBindTexture(GL_TEXTURE_3D, lut);
+        glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, 16, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, table.data());
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        for (GLuint p : {blurPass, brightPass, addPass, sharpenPass, saturatePass, tonePass, lutPass, vignettePass}) {
+            glUseProgram(p);
+            glUniform1i(glGetUniformLocation(p, "uImage"), 0);
+            glUniform1i(glGetUniformLocation(p, "uOther"), 1);
+            glUniform1i(glGetUniformLocation(p, "uLut"), 2);
+        }
+    }
+    // One full-screen pass of `program` from `from` (and `other`) into image `into` (-1: the screen).
+    auto pass = [&](GLuint program, GLuint from, int into, GLuint other = 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, into < 0 ? 0 : postFbo[into]);
+        glViewport(0, 0, w, h);
+        glUseProgram(program);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, other);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, from);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    };
+    auto blur = [&](GLuint from, int via, int into) {
+        glUseProgram(blurPass);
+        glUniform2f(glGetUniformLocation(blurPass, "uStep"), 2.4f / float(w), 0.0f);
+        pass(blurPass, from, via);
+        glUniform2f(glGetUniformLocation(blurPass, "uStep"), 0.0f, 2.4f / float(h));
+        pass(blurPass, postImage[via], into);
+    };
+
     // The sun's view: a 2 m square over the table, as the kitchen's sun covers it.
     glm::mat4 sunView = glm::lookAt(-SUN_DIRECTION * 3.0f, glm::vec3(0.0f), glm::vec3(0, 1, 0));
     glm::mat4 sunMatrix = glm::ortho(-1.2f, 1.2f, -1.2f, 1.2f, 0.1f, 8.0f) * sunView;
@@ -352,11 +481,25 @@ int main(int argc, char** argv) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
-        glUseProgram(screen);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, image);
         glBindVertexArray(empty);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (o.post) {
+            blur(image, 0, 1);                             // the blurred scene in 1
+            pass(brightPass, postImage[1], 0);             // what glows, in 0
+            blur(postImage[0], 2, 0);                      // its glow, in 0
+            pass(addPass, postImage[1], 2, postImage[0]);  // scene and glow, in 2
+            pass(sharpenPass, postImage[2], 0);
+            pass(saturatePass, postImage[0], 1);
+            pass(tonePass, postImage[1], 2);
+            glActiveTexture(GL_TEXTURE2);
+            glBindTexture(GL_TEXTURE_3D, lut);
+            pass(lutPass, postImage[2], 0);
+            pass(vignettePass, postImage[0], -1);
+        } else {
+            glUseProgram(screen);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, image);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
         if (frame + 1 == o.frames && !o.screenshot.empty())
             SaveScreenshot(o.screenshot, w, h);
         SDL_GL_SwapWindow(window);
