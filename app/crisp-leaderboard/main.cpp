@@ -2,6 +2,7 @@
 #include <httplib.h>
 #include <signal.h>
 #include <sodium.h>
+#include <sys/socket.h>
 
 #include <charconv>
 #include <cstdio>
@@ -215,6 +216,16 @@ int main(int argc, char** argv) {
         }
     });
 
+    // The library listens with a backlog of 5. A client that opens more connections at once
+    // (a load test, a burst of players after a restart) overflows it: the kernel drops the
+    // handshake's last ACK, the client thinks it is connected and its first request waits
+    // out TCP's retransmission timeout, 200 ms or more. Listening again on the same socket
+    // raises the backlog.
+    int listenSocket = -1;
+    server.set_socket_options([&listenSocket](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listenSocket = sock;
+    });
     if (listenPort == 0) {
         listenPort = server.bind_to_any_port(listenHost);
     } else if (!server.bind_to_port(listenHost, listenPort)) {
@@ -222,6 +233,10 @@ int main(int argc, char** argv) {
     }
     if (listenPort < 0)
         return Fail("cannot listen on " + listenHost);
+    int accepting = 0;
+    socklen_t length = sizeof accepting;
+    if (listenSocket >= 0 && getsockopt(listenSocket, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &length) == 0 && accepting)
+        ::listen(listenSocket, SOMAXCONN);
     std::printf("listening on %s:%d (%s)\n", listenHost.c_str(), listenPort, s->Describe().c_str());
     std::fflush(stdout);
 
