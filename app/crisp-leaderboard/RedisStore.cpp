@@ -372,11 +372,13 @@ private:
         return rows;
     }
 
-    // The calling thread's connection, made on first use and again after a failure.
+    // The calling thread's connection, made on first use and again after a failure. A
+    // thread's connections are found by the store's serial number, not its address: a
+    // store made where a closed one was would otherwise find that one's freed connections.
     redisContext* Connection() {
-        thread_local std::vector<std::pair<const RedisStore*, redisContext*>> mine;
+        thread_local std::vector<std::pair<std::uint64_t, redisContext*>> mine;
         for (auto& [store, c] : mine)
-            if (store == this && c && !c->err)
+            if (store == serial_ && c && !c->err)
                 return c;
         timeval timeout{2, 0};
         redisContext* c = redisConnectWithTimeout(host_.c_str(), port_, timeout);
@@ -391,11 +393,11 @@ private:
             all_.push_back(c);
         }
         for (auto& [store, held] : mine)
-            if (store == this) {
+            if (store == serial_) {
                 held = c;
                 return c;
             }
-        mine.emplace_back(this, c);
+        mine.emplace_back(serial_, c);
         return c;
     }
     // A connection whose stream is broken is closed; the thread opens another next time.
@@ -405,6 +407,8 @@ private:
         return false;
     }
 
+    static inline std::atomic<std::uint64_t> stores_{0};
+    const std::uint64_t serial_ = ++stores_;
     std::string host_;
     int port_;
     std::string prefix_;
