@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
 # The leaderboard server on loopback, in one run: submissions a second and the 99th
 # percentile latency of submit and rank, with SQLite and with Redis, for tables of 10,000
-# and 1,000,000 players (wrk, 2 threads, 32 connections, 5 s each); beside them
-# redis-benchmark's own unpipelined ZADD on the same redis-server.
+# and 1,000,000 players; beside them redis-benchmark's own unpipelined ZADD on the same
+# redis-server.
 #   bench/leaderboard.sh [BUILD_DIR] [PLAYERS...]    default build/release, 10000 1000000
+#
+# The load: wrk, 2 threads and 8 kept-alive connections, 5 s after a 1 s warm-up (the
+# warm-up opens the server's store connections and fills its player cache). Debian's wrk
+# sends as fast as it is answered and has no fixed rate, so the load is kept below the
+# cores instead: 2 wrk threads + 8 server threads at work + redis-server = 11 of this
+# machine's cores, leaving room for the rest of the machine. More connections than cores
+# measure the kernel's run queue, not the server. wrk also "corrects" for coordinated
+# omission: a request that takes k times the mean adds k samples between, so one stall of
+# 200 ms (a dropped handshake's retransmission) becomes hundreds of slow samples and can
+# carry the 99th percentile by itself; the table shows the 99.9th percentile and the
+# slowest request beside the 99th for that reason. LATENCY_CONNECTIONS and WRK_THREADS
+# change the load.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -31,18 +43,26 @@ redis-server --port "$redis_port" --bind 127.0.0.1 --save "" --appendonly no --d
 pids+=($!)
 for _ in $(seq 100); do redis-cli -p "$redis_port" ping > /dev/null 2>&1 && break; sleep 0.05; done
 
-# wrk's summary: requests a second and the 99th percentile.
+connections=${LATENCY_CONNECTIONS:-8}
+wrk_threads=${WRK_THREADS:-2}
+# wrk's summary: requests a second, the 99th and 99.9th percentiles and the slowest, in ms.
+cat > "$work/report.lua" << 'EOF'
+done = function(summary, latency, requests)
+  local errors = summary.errors.connect + summary.errors.read + summary.errors.write + summary.errors.status +
+    summary.errors.timeout
+  io.write(string.format("REPORT %.0f %.2f %.2f %.2f %d\n", summary.requests / (summary.duration / 1e6),
+    latency:percentile(99) / 1000, latency:percentile(99.9) / 1000, latency.max / 1000, errors))
+end
+EOF
 measure() {  # script players url
-  PLAYERS=$2 wrk -t2 -c32 -d5s --latency -s "bench/$1" "$3" > "$work/wrk.out" 2>&1
-  local rate p99
-  rate=$(awk '/Requests\/sec/ {print $2}' "$work/wrk.out")
-  p99=$(awk '$1 == "99%" {print $2}' "$work/wrk.out")
-  local errors
-  errors=$(awk '/Non-2xx/ {print $5}' "$work/wrk.out")
-  echo "$rate $p99 ${errors:-0}"
+  cat "bench/$1" "$work/report.lua" > "$work/load.lua"
+  PLAYERS=$2 wrk -t"$wrk_threads" -c"$connections" -d1s -s "$work/load.lua" "$3" > /dev/null 2>&1
+  PLAYERS=$2 wrk -t"$wrk_threads" -c"$connections" -d5s -s "$work/load.lua" "$3" > "$work/wrk.out" 2>&1
+  awk '$1 == "REPORT" {print $2, $3, $4, $5, $6}' "$work/wrk.out"
 }
 
-printf '%-7s %9s  %14s %10s  %12s %10s\n' store players submit/s "p99" rank/s "p99"
+echo "wrk: $wrk_threads threads, $connections connections, 5 s a figure; latencies in ms (p99 / p99.9 / slowest)"
+printf '%-7s %9s  %10s %22s  %10s %22s\n' store players submit/s "submit latency" rank/s "rank latency"
 for store in sqlite redis; do
   for n in "${sizes[@]}"; do
     port=$(free_port)
@@ -68,10 +88,11 @@ for store in sqlite redis; do
       held=$(redis-cli -p "$redis_port" zcard "crisp:table:{alltime}")
       [ "$held" = "$n" ] || { echo "bench/leaderboard.sh: the all-time table holds $held players, not $n" >&2; exit 1; }
     fi
-    read -r srate sp99 serr < <(measure leaderboard_submit.lua "$n" "http://127.0.0.1:$port")
-    read -r rrate rp99 rerr < <(measure leaderboard_rank.lua "$n" "http://127.0.0.1:$port")
-    printf '%-7s %9s  %14s %10s  %12s %10s\n' $store "$n" "$srate" "$sp99" "$rrate" "$rp99"
-    [ "$serr" = 0 ] && [ "$rerr" = 0 ] || echo "        (non-2xx answers: submit $serr, rank $rerr)"
+    read -r srate sp99 sp999 smax serr < <(measure leaderboard_submit.lua "$n" "http://127.0.0.1:$port")
+    read -r rrate rp99 rp999 rmax rerr < <(measure leaderboard_rank.lua "$n" "http://127.0.0.1:$port")
+    printf '%-7s %9s  %10s %22s  %10s %22s\n' $store "$n" "$srate" "$sp99 / $sp999 / $smax" "$rrate" \
+      "$rp99 / $rp999 / $rmax"
+    [ "$serr" = 0 ] && [ "$rerr" = 0 ] || echo "        (errors and non-2xx answers: submit $serr, rank $rerr)"
     kill -TERM $spid; wait $spid || true
   done
 done
