@@ -4,8 +4,13 @@
 // so a record set while signed out reaches the table after the next sign-in.
 #include "content/online/OnlineContent.h"
 
+#include <cctype>
+#include <string_view>
+
+#include "content/menu/Widgets.h"
 #include "core/Game.h"
 #include "platform/log/Log.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/render/Color.h"
 #include "platform/services/EmbeddedGameServices.h"
 #include "platform/services/HouseAdverts.h"
@@ -16,6 +21,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextField.h"
 #include "services/play/AdsManager.h"
 #include "services/play/HouseAdvertStage.h"
 #include "services/play/LeaderboardScreen.h"
@@ -24,6 +30,7 @@
 #include "services/play/ShowAdsWrapper.h"
 #include "services/play/ShowLeaderboardRank.h"
 #include "services/play/ShowLeaderboardUIButton.h"
+#include "services/state/PlayServicesInitializer.h"
 
 namespace crisp::content::online {
 
@@ -176,13 +183,78 @@ void BuildAdvertStage(World& world) {
     Print(Box(world, "Tag", card, {0.0f, 0.0f}, {400.0f, 80.0f}, {230.0f, 130.0f}), "FROM THE KITCHEN", 40.0f, CRUST);
 }
 
+std::string& InstalledUrl() {
+    static std::string url;
+    return url;
+}
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t from = text.find_first_not_of(" \t");
+    if (from == std::string::npos)
+        return {};
+    return text.substr(from, text.find_last_not_of(" \t") - from + 1);
+}
+
+// What the settings row says of the leaderboard in use.
+std::string Describe(const std::string& url) {
+    if (url.empty())
+        return "Blank: the leaderboard on this device";
+    return "Server " + url.substr(std::string_view("http://").size());
+}
+
+// Every rank label of the world asks again (its object re-enabled asks on its own).
+void RefreshRanks(World& world) {
+    for (ShowLeaderboardRank* rank : world.FindObjectsOfType<ShowLeaderboardRank>()) {
+        if (!rank->enabled())
+            continue;
+        rank->SetEnabled(false);
+        rank->SetEnabled(true);
+    }
+}
+
+// The services of `url` from now on: signed in afresh, and the rank labels follow.
+void SwitchServices(World& world, const std::string& url, Handle<Text> status) {
+    InstallServices(url);
+    RefreshRanks(world);
+    if (Text* shown = status.get())
+        shown->SetText("Signing in\u2026");
+    PlayServicesInitializer::InitializePlayServices([&world, url, status](GameServices::SignInStatus result) {
+        // A later switch has replaced these services: its own answer will speak.
+        if (url != InstalledUrl())
+            return;
+        RefreshRanks(world);
+        Text* shown = status.get();
+        if (!shown)
+            return;
+        if (result == GameServices::SignInStatus::Success) {
+            shown->color = TOAST;
+            shown->SetText(url.empty() ? Describe(url)
+                                       : "Signed in to " + url.substr(std::string_view("http://").size()));
+        } else {
+            shown->color = menu::BURNT_RED;
+            shown->SetText("No answer from the server: offline");
+        }
+    });
+}
+
 }  // namespace
 
 void InstallServices(const std::string& leaderboardUrl) {
     MainThread::Pending();  // its queue is made first, so it outlives the client that posts to it
     static std::unique_ptr<GameServices> services;
     static HouseAdverts adverts;
+    // A client with a request under way would hold the frame until the request times out
+    // if it were closed now (a switch away from a server that does not answer): it is set
+    // aside, and closed at a later switch once it is idle, or at exit.
+    static std::vector<std::unique_ptr<GameServices>> retired;
     GameServices::Install(nullptr);
+    std::erase_if(retired, [](const std::unique_ptr<GameServices>& s) {
+        return static_cast<LeaderboardClient*>(s.get())->Busy() == 0;
+    });
+    if (auto* client = dynamic_cast<LeaderboardClient*>(services.get()); client && client->Busy() > 0)
+        retired.push_back(std::move(services));
+    services.reset();
+    InstalledUrl() = leaderboardUrl;
     if (leaderboardUrl.empty()) {
         services = std::make_unique<EmbeddedGameServices>();
     } else {
@@ -257,11 +329,96 @@ void WireAdvertButton(World& world, Button& button) {
     button.OnClick.Add(&wrapper, &ShowAdsWrapper::ShowAds);
 }
 
+bool IsLeaderboardAddress(const std::string& text) {
+    constexpr std::string_view SCHEME = "http://";
+    if (text.size() <= SCHEME.size() || text.compare(0, SCHEME.size(), SCHEME) != 0)
+        return false;
+    std::string_view rest = std::string_view(text).substr(SCHEME.size());
+    if (rest.ends_with('/'))
+        rest.remove_suffix(1);
+    const std::size_t colon = rest.find(':');
+    const std::string_view host = rest.substr(0, colon);
+    if (host.empty() || host.size() > 253 || host.front() == '.' || host.front() == '-' || host.back() == '.' ||
+        host.back() == '-')
+        return false;
+    for (char c : host)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-')
+            return false;
+    if (colon == std::string_view::npos)
+        return true;
+    const std::string_view port = rest.substr(colon + 1);
+    if (port.empty() || port.size() > 5)
+        return false;
+    int value = 0;
+    for (char c : port) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return value >= 1 && value <= 65535;
+}
+
+const std::string& InstalledLeaderboardUrl() {
+    return InstalledUrl();
+}
+
 float BuildLeaderboardAddressRow(World& world, Object& card, float top) {
-    (void)world;
-    (void)card;
-    (void)top;
-    return 0.0f;
+    constexpr float HEIGHT = 120.0f;
+    Object& row = menu::Box(world, "LeaderboardAddress", card, menu::TOP, {760.0f, HEIGHT}, {0.0f, top});
+    Text& caption =
+        menu::Print(menu::Box(world, "Caption", row, menu::TOP_LEFT, {250.0f, 84.0f}), "Leaderboard", 52.0f, CRUST);
+    caption.alignment = TextAnchor::MiddleLeft;
+
+    // The field: a light well with the address in it, or a dim hint while it is empty.
+    Object& box = menu::Box(world, "AddressField", row, menu::TOP_RIGHT, {490.0f, 84.0f});
+    Image& well = menu::Fill(box, Rgb(0xFFFBF0), 24.0f);
+    well.outlineColor = CRUST;
+    well.outlineWidth = 5.0f;
+    Text& text =
+        menu::Print(menu::Box(world, "Text", box, menu::LEFT, {454.0f, 84.0f}, {20.0f, 0.0f}), "", 38.0f, CRUST);
+    text.alignment = TextAnchor::MiddleLeft;
+    text.wrap = false;
+    Object& hint = menu::Box(world, "Placeholder", box, menu::LEFT, {454.0f, 84.0f}, {20.0f, 0.0f});
+    menu::Print(hint, "on this device", 38.0f, WithAlpha(TOAST, 0.7f)).alignment = TextAnchor::MiddleLeft;
+    TextField& field = box.AddComponent<TextField>();
+    field.textComponent = &text;
+    field.placeholder = &hint;
+    field.maxLength = 80;
+    field.visibleCharacters = 24;
+
+    Text& status = menu::Print(menu::Box(world, "Status", row, menu::BOTTOM_RIGHT, {490.0f, 36.0f}), "", 28.0f, TOAST);
+    status.alignment = TextAnchor::MiddleLeft;
+    status.wrap = false;
+
+    const std::string stored = Prefs::GetString(PREFS_LEADERBOARD_URL);
+    field.SetTextWithoutNotify(stored.empty() ? InstalledUrl() : stored);
+    status.SetText(Describe(InstalledUrl()));
+
+    Handle<Text> statusHandle = &status;
+    Handle<TextField> fieldHandle = &field;
+    field.OnCommit.Add(&field, &field, [&world, statusHandle, fieldHandle](std::string typed) {
+        const std::string address = Trimmed(typed);
+        Text* shown = statusHandle.get();
+        if (!address.empty() && !IsLeaderboardAddress(address)) {
+            if (shown) {
+                shown->SetText("Not an address: use http://host:port");
+                shown->color = menu::BURNT_RED;
+            }
+            return;
+        }
+        if (TextField* f = fieldHandle.get())
+            f->SetTextWithoutNotify(address);
+        if (shown)
+            shown->color = TOAST;
+        if (address == InstalledUrl()) {
+            if (shown)
+                shown->SetText(Describe(address));
+            return;
+        }
+        Prefs::SetString(PREFS_LEADERBOARD_URL, address);
+        SwitchServices(world, address, statusHandle);
+    });
+    return HEIGHT;
 }
 
 }  // namespace crisp::content::online

@@ -24,9 +24,17 @@ inline constexpr const char* PREFS_LEADERBOARD_URL = "leaderboard_url";
 void InstallServices(const std::string& leaderboardUrl);
 // What the game's own adverts promote.
 std::vector<HouseAdverts::Card> HouseCards();
-// The settings card's "Leaderboard" row at `top` (canvas units from the card's top): the
-// server address, empty for the embedded leaderboard. Returns the height the row used.
+// The settings card's "Leaderboard" row at `top` (canvas units from the card's top): a
+// field with the server's address, empty for the embedded leaderboard. A committed address
+// is kept in PREFS_LEADERBOARD_URL and the game's services switch to it at once, signing
+// in again; an address that is not http://host[:port] is refused with a message. Returns
+// the height the row used.
 float BuildLeaderboardAddressRow(World& world, Object& card, float top);
+// Whether `text` is an address the leaderboard client can use: http://host or
+// http://host:port, the host a name or an IPv4 address, the port 1 to 65535.
+bool IsLeaderboardAddress(const std::string& text);
+// The address whose services are installed ("" = embedded).
+const std::string& InstalledLeaderboardUrl();
 // Makes `button` the wheel's paid spin: it asks for an advert, whose end spins the wheel.
 void WireAdvertButton(World& world, Button& button);
 
