@@ -5,10 +5,13 @@
 #include <set>
 
 #include "content/breakfast/Toaster.h"
+#include "core/PerfectMiniGame.h"
 #include "core/ToastLauncher.h"
 #include "core/ToastSpawner.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
+#include "presentation/ToastBrowning.h"
 #include "progress/play/ToastCollector.h"
 #include "support/BreakfastWorld.h"
 
@@ -24,6 +27,36 @@ protected:
         int n = 0;
         for (Object* o : world->RootObjects()) n += o->name() == name;
         return n;
+    }
+    // The first object named `name` at or below `o`.
+    static Object* Below(Object& o, const std::string& name) {
+        if (o.name() == name)
+            return &o;
+        for (Object* child : o.children()) {
+            if (Object* found = Below(*child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    // The colour `part` is drawn in.
+    static glm::vec4 Drawn(const Object& part) { return part.GetComponent<MeshRenderer>()->EffectiveMaterial().color; }
+    static glm::vec4 Raw(const Object& part) { return part.GetComponent<MeshRenderer>()->material.color; }
+    // Whether `toast`'s crust and crumb show `doneness`.
+    static void ExpectDoneness(Object& toast, ToastBrowning::Doneness doneness) {
+        using R = ToastBrowning::Role;
+        for (auto [name, role] :
+             {std::pair{ToastBrowning::CRUST, R::Crust}, std::pair{ToastBrowning::CRUMB, R::Crumb}}) {
+            SCOPED_TRACE(name);
+            Object* part = Below(toast, name);
+            ASSERT_NE(part, nullptr);
+            const glm::vec4 expected = ToastBrowning::Browned(Raw(*part), role, doneness);
+            for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(Drawn(*part)[c], expected[c]) << "channel " << c;
+        }
+    }
+    // Perfect taps until the mini-game's target is on the track (every fifth scoring tap).
+    void UntilTarget() {
+        for (int i = 0; i < 5 && game->MiniGamePosition() == Game::MINIGAME_NULL; ++i) TapAt(0.5f);
+        ASSERT_NE(game->MiniGamePosition(), Game::MINIGAME_NULL);
     }
 };
 
@@ -95,6 +128,117 @@ TEST_F(ToasterLayerTest, PerfectThrowsFromBothSlotsAndAGoodTapCollectsThemWithou
     EXPECT_EQ(effects.size(), 2u);
     Seconds(1.0f);  // the effects play out and remove themselves
     EXPECT_EQ(Named("Toast Collect Effect"), 0);
+}
+
+// Thrown toast shows the tap that threw it; the toast resting in the slots stays as bread.
+TEST_F(ToasterLayerTest, ThrownToastIsBrownedByTheTapThatThrewIt) {
+    using D = ToastBrowning::Doneness;
+    struct Case {
+        const char* tap;
+        bool miniGame;
+        float value;  // where the sweep stands at the tap, unless it hits the mini-game
+        D doneness;
+    };
+    const Case cases[] = {
+        {"perfect", false, 0.5f, D::Golden},
+        {"good, the eighth tap: the spawner throws", false, 0.4f, D::Light},
+        {"mini-game hit", true, 0.0f, D::Golden},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tap);
+        world.reset();
+        NewWorld();
+        OpenBreakfast();
+        Frames(1);
+        if (c.miniGame) {
+            UntilTarget();
+        } else if (c.doneness == D::Light) {
+            for (int i = 0; i < 7; ++i) TapAt(0.4f);  // good taps throw nothing until the eighth
+            ASSERT_TRUE(Toasts().empty());
+        }
+        std::set<Object*> before;
+        for (ToastCollector* t : Toasts()) before.insert(&t->gameObject());
+        TapAt(c.miniGame ? game->MiniGamePosition() : c.value);
+        Frames(1);  // dressed after the tap's events, before the frame is drawn
+        int thrown = 0;
+        for (ToastCollector* t : Toasts()) {
+            if (before.count(&t->gameObject()))
+                continue;
+            ++thrown;
+            ExpectDoneness(t->gameObject(), c.doneness);
+        }
+        EXPECT_GE(thrown, 2);
+        for (auto* launcher : world->FindObjectsOfType<ToastLauncher>()) {
+            Object* crumb = Below(*launcher->placeholder, ToastBrowning::CRUMB);
+            ASSERT_NE(crumb, nullptr);
+            EXPECT_FALSE(crumb->GetComponent<MeshRenderer>()->HasOverrides());
+        }
+    }
+}
+
+// A burn that ends the game pops the charred pair out of the slots until the restart; a
+// burn at score 0 chars the resting toast until the next scoring tap.
+TEST_F(ToasterLayerTest, BurntToastShowsCharredUntilTheToasterIsFilledAgain) {
+    OpenBreakfast();
+    Frames(1);
+    const auto launchers = world->FindObjectsOfType<ToastLauncher>();
+    std::vector<Object*> charred;
+    for (ToastLauncher* l : launchers) charred.push_back(l->gameObject().FindChild("Charred Toast"));
+    for (Object* c : charred) {
+        ASSERT_NE(c, nullptr);
+        EXPECT_FALSE(c->activeSelf());
+    }
+
+    TapAt(0.05f);  // burnt, but nothing to lose yet
+    for (ToastLauncher* l : launchers) {
+        EXPECT_TRUE(l->placeholder->activeSelf());
+        ExpectDoneness(*l->placeholder, ToastBrowning::Doneness::Charred);
+    }
+    for (Object* c : charred) EXPECT_FALSE(c->activeSelf());
+    TapAt(0.5f);
+    for (ToastLauncher* l : launchers)
+        EXPECT_FALSE(Below(*l->placeholder, ToastBrowning::CRUMB)->GetComponent<MeshRenderer>()->HasOverrides());
+
+    Seconds(1.0f);
+    const float rest = charred[0]->position().y;
+    TapAt(0.95f);  // burnt with points on the board: game over
+    Seconds(0.5f);
+    for (Object* c : charred) {
+        EXPECT_TRUE(c->activeInHierarchy());
+        ExpectDoneness(*c, ToastBrowning::Doneness::Charred);
+    }
+    EXPECT_NEAR(charred[0]->position().y - rest, world->FindObjectOfType<ToastBrowning>()->charredPopHeight, 1e-4f);
+    game->RestartGame();
+    Frames(1);
+    for (Object* c : charred) EXPECT_FALSE(c->activeSelf());
+    EXPECT_NEAR(charred[0]->position().y, rest, 1e-5f);
+}
+
+// The band on the lever's track covers exactly the sweep values that hit the target, and
+// comes, moves and goes with it.
+TEST_F(ToasterLayerTest, TargetBandCoversTheWindowThatHitsTheTarget) {
+    OpenBreakfast();
+    Frames(1);
+    auto* miniGame = world->FindObjectOfType<PerfectMiniGame>();
+    ASSERT_TRUE(miniGame);
+    Object* band = miniGame->instance->FindChild("Target Band");
+    ASSERT_TRUE(band);
+    EXPECT_FALSE(band->activeInHierarchy());
+    const float bottom = miniGame->min->position().y, top = miniGame->max->position().y;
+    const float windowHeight = band->GetComponent<MeshRenderer>()->mesh->boundsMax().y * 2.0f;
+    std::set<float> seen;
+    for (int target = 0; target < 3; ++target) {
+        SCOPED_TRACE(target);
+        UntilTarget();
+        const float at = game->MiniGamePosition();
+        seen.insert(at);
+        EXPECT_TRUE(band->activeInHierarchy());
+        EXPECT_NEAR(band->position().y, bottom + (top - bottom) * at, 1e-5f);
+        EXPECT_NEAR(windowHeight, game->Perfect() * (top - bottom), 1e-5f);
+        TapAt(0.5f);  // a perfect tap elsewhere takes the target away
+        EXPECT_FALSE(band->activeInHierarchy());
+    }
+    EXPECT_GT(seen.size(), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The kitchen around the toaster: a wooden table against a cream wall with a morning window,
 // a few breakfast things, the sun through the window, a warm lamp, and the cameras: the
 // intro shot close to the toaster, and the gameplay camera on the rig the player orbits.
+#include <algorithm>
 #include <vector>
 #include "content/breakfast/Breakfast.h"
 #include "content/breakfast/Toaster.h"
@@ -15,6 +16,7 @@
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Canvas.h"
 #include "scenes/play/CameraRotator.h"
+#include "scenes/play/FitFieldOfView.h"
 #include "scenes/play/Intro.h"
 
 namespace crisp::content::breakfast {
@@ -27,13 +29,22 @@ const Material WALL{Rgb(0xF4E6CC), 0.05f};
 const Material TILE{Rgb(0xE8B86B), 0.55f};
 const Material FRAME{Rgb(0xFFF8EC), 0.3f};
 const Material SKY{Rgb(0xBFE3F2), 0.0f, Rgb(0xCDEBF7), 0.0f, true};
-const Material MUG{Rgb(0xE0705A), 0.6f};
+const Material MUG{Rgb(0x7FB7D6), 0.6f};  // the sky's blue: the toaster wears the coral
+const Material FLOOR{Rgb(0xA8714A), 0.25f};
+const Material TABLE_LEG{Rgb(0xB07640), 0.3f};
+const Material CUPBOARD{Rgb(0xEFE2C8), 0.2f};
+const Material CUPBOARD_DOOR{Rgb(0xF8EEDB), 0.3f};
+const Material KNOB{Rgb(0x7FB7D6), 0.6f};
 const Material PLATE{Rgb(0xFBF7F0), 0.7f};
 const Material BUTTER{Rgb(0xFFE08A), 0.45f};
 const Material JAM{Rgb(0xB8323A), 0.75f};
 const Material LID{Rgb(0xF0C04A), 0.6f};
 
-constexpr float WALL_Z = -0.9f;              // the wall behind the table's far edge
+constexpr float WALL_Z = -0.9f;  // the wall behind the table's far edge
+constexpr float FLOOR_Y = TABLE_TOP_Y - 0.76f;
+constexpr float CEILING_Y = 2.4f;
+constexpr float ROOM_HALF_WIDTH = 3.2f;      // from the table's middle to each side wall
+constexpr float ROOM_DEPTH = 5.0f;           // from the back wall to the one behind the camera
 constexpr float INTRO_TOAST_DROP = 0.22f;    // metres above its slot an intro slice comes from
 constexpr float INTRO_TOAST_HOVER = 0.045f;  // where it waits over the slot before going in
 constexpr float TABLE_THICKNESS = 0.05f;
@@ -46,20 +57,97 @@ Object& Part(World& world, const char* name, Object& parent, const MeshShape& sh
     return o;
 }
 
+// The room's shell: lit, but casting no shadow, since the sun stands for light coming in
+// and a ceiling would otherwise shade the whole kitchen.
+Object& Shell(World& world, const char* name, Object& parent, const MeshShape& shape, const Material& look,
+              const glm::vec3& at) {
+    Object& o = Part(world, name, parent, shape, look, at);
+    o.GetComponent<MeshRenderer>()->castShadows = false;
+    return o;
+}
+
+void BuildCounters(World& world, Object& room);
+
 void BuildRoom(World& world, Object& room) {
     Part(world, "Table", room, MeshShape::RoundedBox({TABLE_SIZE.x, TABLE_THICKNESS, TABLE_SIZE.z}, 0.02f, 3), WOOD,
          {0.0f, TABLE_TOP_Y - TABLE_THICKNESS * 0.5f, 0.0f});
     Part(world, "Placemat", room, MeshShape::RoundedBox({0.46f, 0.006f, 0.38f}, 0.003f, 2), PLACEMAT,
          {0.0f, TABLE_TOP_Y + 0.003f, 0.02f});
+    // Under the top: an apron and four legs down to the floor, for the windows wide enough
+    // to see past the table's ends.
+    const float under = TABLE_TOP_Y - TABLE_THICKNESS;
+    const float legHeight = under - FLOOR_Y;
+    Part(world, "Apron", room, MeshShape::RoundedBox({TABLE_SIZE.x - 0.12f, 0.08f, TABLE_SIZE.z - 0.12f}, 0.01f, 2),
+         TABLE_LEG, {0.0f, under - 0.04f, 0.0f});
+    for (float x : {-1.0f, 1.0f}) {
+        for (float z : {-1.0f, 1.0f}) {
+            Part(world, "Leg", room, MeshShape::RoundedBox({0.07f, legHeight, 0.07f}, 0.02f, 2), TABLE_LEG,
+                 {x * (TABLE_SIZE.x * 0.5f - 0.08f), FLOOR_Y + legHeight * 0.5f, z * (TABLE_SIZE.z * 0.5f - 0.08f)});
+        }
+    }
 
-    Part(world, "Wall", room, MeshShape::Box({6.0f, 3.2f, 0.1f}), WALL, {0.0f, 0.8f, WALL_Z - 0.05f});
-    Part(world, "Tiles", room, MeshShape::RoundedBox({6.0f, 0.42f, 0.02f}, 0.008f, 2), TILE,
+    // The room: a floor, the wall behind the table and one at each side, far enough out
+    // that no turn of the player's camera, on any window, sees past them.
+    Shell(world, "Floor", room, MeshShape::Box({ROOM_HALF_WIDTH * 2.0f, 0.02f, ROOM_DEPTH}), FLOOR,
+          {0.0f, FLOOR_Y - 0.01f, WALL_Z + ROOM_DEPTH * 0.5f});
+    Shell(world, "Ceiling", room, MeshShape::Box({ROOM_HALF_WIDTH * 2.0f, 0.02f, ROOM_DEPTH}), WALL,
+          {0.0f, CEILING_Y + 0.01f, WALL_Z + ROOM_DEPTH * 0.5f});
+    const float wallHeight = CEILING_Y - FLOOR_Y;
+    const float wallMiddle = 0.5f * (CEILING_Y + FLOOR_Y);
+    Shell(world, "Wall", room, MeshShape::Box({ROOM_HALF_WIDTH * 2.0f, wallHeight, 0.1f}), WALL,
+          {0.0f, wallMiddle, WALL_Z - 0.05f});
+    Part(world, "Tiles", room, MeshShape::RoundedBox({ROOM_HALF_WIDTH * 2.0f, 0.42f, 0.02f}, 0.008f, 2), TILE,
          {0.0f, TABLE_TOP_Y + 0.21f, WALL_Z + 0.01f});
+    Part(world, "Skirting", room, MeshShape::Box({ROOM_HALF_WIDTH * 2.0f, 0.1f, 0.02f}), FRAME,
+         {0.0f, FLOOR_Y + 0.05f, WALL_Z + 0.01f});
+    for (float side : {-1.0f, 1.0f}) {
+        const float x = side * (ROOM_HALF_WIDTH + 0.05f);
+        Shell(world, "Side Wall", room, MeshShape::Box({0.1f, wallHeight, ROOM_DEPTH}), WALL,
+              {x, wallMiddle, WALL_Z + ROOM_DEPTH * 0.5f});
+        Part(world, "Side Tiles", room, MeshShape::Box({0.02f, 0.42f, ROOM_DEPTH}), TILE,
+             {x - side * 0.06f, TABLE_TOP_Y + 0.21f, WALL_Z + ROOM_DEPTH * 0.5f});
+        Part(world, "Side Skirting", room, MeshShape::Box({0.02f, 0.1f, ROOM_DEPTH}), FRAME,
+             {x - side * 0.06f, FLOOR_Y + 0.05f, WALL_Z + ROOM_DEPTH * 0.5f});
+    }
+    Shell(world, "Front Wall", room, MeshShape::Box({ROOM_HALF_WIDTH * 2.0f, wallHeight, 0.1f}), WALL,
+          {0.0f, wallMiddle, WALL_Z + ROOM_DEPTH + 0.05f});
+    BuildCounters(world, room);
+
     Object& window = world.CreateObject("Window", &room);
     window.localPosition = {-0.45f, 0.78f, WALL_Z + 0.01f};
     Part(world, "Frame", window, MeshShape::RoundedBox({0.9f, 0.62f, 0.03f}, 0.012f, 2), FRAME, {0, 0, 0});
     Part(world, "Sky", window, MeshShape::Box({0.8f, 0.52f, 0.01f}), SKY, {0.0f, 0.0f, 0.016f});
     Part(world, "Mullion", window, MeshShape::Box({0.03f, 0.52f, 0.02f}), FRAME, {0.0f, 0.0f, 0.02f});
+    Part(world, "Sill", window, MeshShape::RoundedBox({1.0f, 0.03f, 0.08f}, 0.01f, 2), FRAME, {0.0f, -0.325f, 0.03f});
+}
+
+// Kitchen units along the back wall on both sides of the table: cupboards under a worktop
+// at the table's height, and wall cupboards above, so a wide window sees a kitchen.
+void BuildCounters(World& world, Object& room) {
+    const float unitDepth = 0.6f;
+    const float z = WALL_Z + unitDepth * 0.5f;
+    const float height = TABLE_TOP_Y - 0.04f - FLOOR_Y;
+    for (float side : {-1.0f, 1.0f}) {
+        const float from = TABLE_SIZE.x * 0.5f + 0.25f, to = ROOM_HALF_WIDTH;
+        const float middle = side * 0.5f * (from + to), length = to - from;
+        Part(world, "Cupboards", room, MeshShape::RoundedBox({length, height, unitDepth}, 0.015f, 2), CUPBOARD,
+             {middle, FLOOR_Y + height * 0.5f, z});
+        Part(world, "Worktop", room, MeshShape::RoundedBox({length + 0.02f, 0.04f, unitDepth + 0.03f}, 0.01f, 2), WOOD,
+             {middle, TABLE_TOP_Y - 0.02f, z + 0.015f});
+        Part(world, "Wall Cupboards", room, MeshShape::RoundedBox({length, 0.6f, 0.34f}, 0.015f, 2), CUPBOARD,
+             {middle, 1.35f, WALL_Z + 0.17f});
+        const int doors = std::max(1, static_cast<int>(length / 0.5f));
+        const float door = length / static_cast<float>(doors);
+        for (int i = 0; i < doors; ++i) {
+            const float x = side * (from + door * (static_cast<float>(i) + 0.5f));
+            Part(world, "Door", room, MeshShape::RoundedBox({door - 0.03f, height - 0.1f, 0.02f}, 0.01f, 2),
+                 CUPBOARD_DOOR, {x, FLOOR_Y + height * 0.5f, z + unitDepth * 0.5f + 0.005f});
+            Part(world, "Knob", room, MeshShape::Sphere(0.015f, 10), KNOB,
+                 {x + side * (door * 0.5f - 0.07f), TABLE_TOP_Y - 0.16f, z + unitDepth * 0.5f + 0.025f});
+            Part(world, "Wall Door", room, MeshShape::RoundedBox({door - 0.03f, 0.56f, 0.02f}, 0.01f, 2), CUPBOARD_DOOR,
+                 {x, 1.35f, WALL_Z + 0.345f});
+        }
+    }
 }
 
 void BuildBreakfastThings(World& world, Object& room) {
@@ -115,6 +203,10 @@ Object& BuildKitchenRoom(World& world, Object* parent) {
 Camera& KitchenCamera(Object& eye) {
     Camera& camera = eye.AddComponent<Camera>();
     camera.fieldOfView = 38.0f;
+    // Framed for portrait; a narrower window widens the view rather than cropping the toaster.
+    FitFieldOfView& fit = eye.AddComponent<FitFieldOfView>();
+    fit.camera = &camera;
+    fit.portraitFieldOfView = camera.fieldOfView;
     camera.nearClip = 0.05f;
     camera.farClip = 30.0f;
     camera.clearColor = Rgb(0x3B2A20);

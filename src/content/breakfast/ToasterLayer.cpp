@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "content/breakfast/Breakfast.h"
 #include "content/breakfast/Toaster.h"
 #include "content/skins/SkinLooks.h"
@@ -5,12 +7,14 @@
 #include "core/PerfectMiniGame.h"
 #include "core/ToastLauncher.h"
 #include "core/ToastSpawner.h"
+#include "platform/math/Math.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Color.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
 #include "presentation/RemoveWhenEnded.h"
+#include "presentation/ToastBrowning.h"
 #include "progress/play/GameplaySkinLoader.h"
 #include "progress/play/ToastCollector.h"
 #include "progress/state/SkinDatabase.h"
@@ -18,23 +22,33 @@
 namespace crisp::content::breakfast {
 namespace {
 
-const Material TOAST_LOOK{{0.86f, 0.62f, 0.32f, 1.0f}, 0.15f};
-const Material TOASTER_LOOK{{0.78f, 0.8f, 0.83f, 1.0f}, 0.8f};
-const Material LEVER_LOOK{{0.12f, 0.12f, 0.13f, 1.0f}, 0.5f};
-const Material TARGET_LOOK{{1.0f, 0.78f, 0.2f, 1.0f}, 0.3f, {0.9f, 0.6f, 0.1f, 1.0f}};
+// Bread as it goes in: a pale crumb inside a tan crust. The toaster browns what it throws.
+const Material CRUST_LOOK{Rgb(0xD49A52), 0.2f};
+const Material CRUMB_LOOK{Rgb(0xF7E6BF), 0.08f};
+// A retro enamel toaster in the mug's coral, chrome where the hands go, black knobs.
+const Material TOASTER_LOOK{Rgb(0xE0705A), 0.75f};
+const Material CHROME_LOOK{Rgb(0xE4E8EC), 0.5f};
+const Material OPENING_LOOK{Rgb(0x1A1210), 0.05f};
+const Material LEVER_LOOK{Rgb(0x1E1A1A), 0.6f};
+const Material DIAL_MARK_LOOK{Rgb(0x3A2A24), 0.4f};
+// The mini-game's target: a hot gold band with a glow round it and a star beside it.
+const Material TARGET_LOOK{Rgb(0xFFE27A), 0.5f, Rgb(0xFFB300)};
+const Material TARGET_CORE_LOOK{Rgb(0xFFFFFF), 0.5f, Rgb(0xFFF0B0)};
+const Material TARGET_GLOW_LOOK{Rgb(0xFFD54F, 0.4f), 0.0f, Rgb(0xFFA000), 0.0f, true};
 
 constexpr float TOASTER_TOP = TABLE_TOP_Y + TOASTER_SIZE.y;
+constexpr float FRONT_Z = TOASTER_SIZE.z * 0.5f;  // the end facing the player
 constexpr float LEVER_BOTTOM_Y = TABLE_TOP_Y + 0.045f;
 constexpr float LEVER_TOP_Y = TABLE_TOP_Y + 0.15f;
-constexpr float LEVER_Z = TOASTER_SIZE.z * 0.5f + 0.012f;  // on the front end, facing the player
-constexpr float PLACEHOLDER_SHOWS = 0.03f;                 // how far a placeholder stands out of its slot
-constexpr float SPAWN_HEIGHT = 0.065f;                     // above the slot, so a new toast is clear of it
-constexpr float TREMBLE_HEIGHT = 0.012f;                   // a jolt of about a centimetre
-constexpr float INTRO_TOAST_SHOWS = 0.05f;                 // the intro's toasts stand further out
+constexpr float LEVER_Z = FRONT_Z + 0.012f;  // on the front end, facing the player
+constexpr float PLACEHOLDER_SHOWS = 0.03f;   // how far a placeholder stands out of its slot
+constexpr float SPAWN_HEIGHT = 0.065f;       // above the slot, so a new toast is clear of it
+constexpr float TREMBLE_HEIGHT = 0.012f;     // a jolt of about a centimetre
+constexpr float INTRO_TOAST_SHOWS = 0.05f;   // the intro's toasts stand further out
+constexpr float TARGET_X = 0.04f;            // the target rides beside the lever's track
 
-MeshShape ToastShape() {
-    return MeshShape::RoundedBox(TOAST_SIZE, 0.006f, 3);
-}
+// The crust band round the crumb face: about 7 mm, as on a sandwich loaf.
+constexpr float CRUST_BAND = 0.007f;
 
 Object& Marker(World& world, const char* name, Object& parent, const glm::vec3& at) {
     Object& o = world.CreateObject(name, &parent);
@@ -42,8 +56,19 @@ Object& Marker(World& world, const char* name, Object& parent, const glm::vec3& 
     return o;
 }
 
+Object& Part(World& world, const char* name, Object& parent, const MeshShape& shape, const Material& look,
+             const glm::vec3& at) {
+    Object& o = Marker(world, name, parent, at);
+    o.AddComponent<MeshRenderer>(shape, look);
+    return o;
+}
+
+// A loaf slice in its crust, with the crumb face a little proud of it on both sides.
 void DressPlain(Object& root) {
-    root.AddComponent<MeshRenderer>(ToastShape(), TOAST_LOOK);
+    World& world = root.world();
+    Part(world, ToastBrowning::CRUST, root, MeshShape::Slice(TOAST_SIZE, 0.004f, 3), CRUST_LOOK, glm::vec3(0.0f));
+    const glm::vec3 crumb{TOAST_SIZE.x + 0.0016f, TOAST_SIZE.y - 2.0f * CRUST_BAND, TOAST_SIZE.z - 2.0f * CRUST_BAND};
+    Part(world, ToastBrowning::CRUMB, root, MeshShape::Slice(crumb, 0.0012f, 2), CRUMB_LOOK, {0.0f, -0.001f, 0.0f});
 }
 
 // Without any skin file (a broken install) the toaster still shows plain toast.
@@ -62,7 +87,64 @@ ToastLauncher& BuildSlot(World& world, Refs& refs, Object& toaster, const char* 
     launcher.spawnPoint = &Marker(world, "Spawn Point", slot, {0.0f, SPAWN_HEIGHT, 0.0f});
     launcher.toastTemplate = ThrownToastTemplate();
     launcher.placeholderTrembleAmount = TREMBLE_HEIGHT;
+
+    // The slot's mouth: a chrome rim round a dark opening the toast stands in.
+    Part(world, "Slot Rim", slot, MeshShape::RoundedBox({0.03f, 0.008f, 0.142f}, 0.004f, 2), CHROME_LOOK,
+         {0.0f, 0.001f, 0.0f});
+    Part(world, "Slot Opening", slot, MeshShape::Box({0.019f, 0.0086f, 0.128f}), OPENING_LOOK, {0.0f, 0.001f, 0.0f});
     return launcher;
+}
+
+// A slice that pops up charred from the slot when a burn ends the game; hidden till then.
+Object& BuildCharredToast(World& world, ToastLauncher& launcher) {
+    Object& toast = Marker(world, "Charred Toast", launcher.gameObject(), launcher.placeholder->localPosition);
+    if (!HaveSkins())
+        DressPlain(toast);
+    toast.SetActive(false);
+    return toast;
+}
+
+// The body's dressing: the lever's slotted track and the browning dial.
+void BuildBodyDetails(World& world, Object& toaster) {
+    const float trackMiddle = 0.5f * (LEVER_BOTTOM_Y + LEVER_TOP_Y);
+    const float trackLength = LEVER_TOP_Y - LEVER_BOTTOM_Y;
+    Part(world, "Lever Track", toaster, MeshShape::RoundedBox({0.03f, trackLength + 0.034f, 0.006f}, 0.0028f, 2),
+         CHROME_LOOK, {0.0f, trackMiddle, FRONT_Z + 0.001f});
+    Part(world, "Lever Slot", toaster, MeshShape::RoundedBox({0.007f, trackLength + 0.012f, 0.0064f}, 0.0032f, 2),
+         OPENING_LOOK, {0.0f, trackMiddle, FRONT_Z + 0.0014f});
+
+    // The dial, on the other side of the track from the target: a knob with a pointer,
+    // and dots round it from pale to dark for how brown it toasts.
+    Object& dial = Marker(world, "Dial", toaster, {-0.042f, TABLE_TOP_Y + 0.07f, FRONT_Z});
+    Object& knob = Part(world, "Knob", dial, MeshShape::Cylinder(0.012f, 0.012f, 28), CHROME_LOOK, {0, 0, 0.006f});
+    knob.localRotation = math::Euler(90.0f, 0.0f, 0.0f);
+    Object& pointer =
+        Part(world, "Pointer", dial, MeshShape::Box({0.0022f, 0.009f, 0.002f}), DIAL_MARK_LOOK, {0.0f, 0.0f, 0.0125f});
+    pointer.localRotation = math::Euler(0.0f, 0.0f, -30.0f);
+    pointer.localPosition += pointer.localRotation * glm::vec3(0.0f, 0.0045f, 0.0f);
+    const glm::vec4 shades[] = {Rgb(0xF7E6BF), Rgb(0xE9BE6E), Rgb(0xC98B3C), Rgb(0x8A5424), Rgb(0x3A2414)};
+    for (int i = 0; i < 5; ++i) {
+        const float a = glm::radians(-60.0f + 30.0f * static_cast<float>(i));
+        const glm::vec3 at{-0.019f * std::sin(a), 0.019f * std::cos(a), 0.0012f};
+        Part(world, "Dial Dot", dial, MeshShape::Sphere(0.0024f, 8), Material{shades[i], 0.3f}, at);
+    }
+}
+
+// What shows the mini-game's target: a band across the lever's track exactly as tall as
+// the window the lever must stop in, its glow, and a star beside the track. All ride on the
+// target marker, so they come, move and go with it.
+void DressTarget(World& world, Object& target, float windowHeight) {
+    const float toTrack = -TARGET_X;
+    const float onFace = FRONT_Z + 0.0045f - LEVER_Z;
+    Part(world, "Target Glow", target, MeshShape::RoundedBox({0.07f, windowHeight + 0.014f, 0.002f}, 0.001f, 1),
+         TARGET_GLOW_LOOK, {toTrack + 0.008f, 0.0f, onFace});
+    Part(world, "Target Band", target, MeshShape::RoundedBox({0.05f, windowHeight, 0.004f}, 0.0015f, 2), TARGET_LOOK,
+         {toTrack, 0.0f, onFace + 0.0006f});
+    Part(world, "Target Core", target, MeshShape::Box({0.04f, windowHeight * 0.25f, 0.0042f}), TARGET_CORE_LOOK,
+         {toTrack, 0.0f, onFace + 0.0008f});
+    Object& star = Part(world, "Target Star", target, MeshShape::Star(0.013f, 0.004f, 5), TARGET_LOOK,
+                        {0.0f, 0.0f, onFace + 0.001f});
+    star.localRotation = math::Euler(0.0f, 90.0f, 0.0f);  // its face towards the player
 }
 
 }  // namespace
@@ -115,6 +197,7 @@ void BuildToaster(World& world, Refs& refs) {
     Object& body = Marker(world, "Toaster Body", toaster, {0.0f, TOASTER_SIZE.y * 0.5f, 0.0f});
     body.AddComponent<MeshRenderer>(MeshShape::RoundedBox(TOASTER_SIZE, 0.03f), TOASTER_LOOK);
     Collider::AddBox(body, TOASTER_SIZE);
+    BuildBodyDetails(world, toaster);
 
     ToastLauncher& left = BuildSlot(world, refs, toaster, "Slot Left", -SLOT_OFFSET_X);
     ToastLauncher& right = BuildSlot(world, refs, toaster, "Slot Right", SLOT_OFFSET_X);
@@ -122,10 +205,13 @@ void BuildToaster(World& world, Refs& refs) {
     spawner.game = refs.game;
     spawner.launchers = {&left, &right};
 
-    // The equipped skin dresses the slots' resting toasts, the intro's two and every throw.
+    // The equipped skin dresses the slots' resting toasts, the intro's two, the charred
+    // pair and every throw.
     const glm::vec3 introAt{0.0f, INTRO_TOAST_SHOWS - TOAST_SIZE.y * 0.5f, 0.0f};
     Object& intro1 = Marker(world, INTRO_TOAST_1, left.gameObject(), introAt);
     Object& intro2 = Marker(world, INTRO_TOAST_2, right.gameObject(), introAt);
+    Object& charred1 = BuildCharredToast(world, left);
+    Object& charred2 = BuildCharredToast(world, right);
     auto& skinLoader = toaster.AddComponent<GameplaySkinLoader>();
     skinLoader.introToast1 = &intro1;
     skinLoader.introToast2 = &intro2;
@@ -133,6 +219,8 @@ void BuildToaster(World& world, Refs& refs) {
     skinLoader.toasterSpawner2 = &right;
     skinLoader.toasterSpawner1Placeholder = left.placeholder;
     skinLoader.toasterSpawner2Placeholder = right.placeholder;
+    skinLoader.charredToast1 = &charred1;
+    skinLoader.charredToast2 = &charred2;
     // The gameplay intro shows the intro's toasts again on a restart; once a game runs they
     // must never stand beside the resting toasts, with or without an intro in the scene.
     static const int INTRO_TOASTS_AWAY = 0;
@@ -140,24 +228,27 @@ void BuildToaster(World& world, Refs& refs) {
         intro1.SetActive(false);
         intro2.SetActive(false);
     });
+    auto& browning = toaster.AddComponent<ToastBrowning>();
+    browning.game = refs.game;
+    browning.restingToasts = {left.placeholder, right.placeholder};
+    browning.charredToasts = {&charred1, &charred2};
 
     Object& bottom = Marker(world, "Lever Bottom", toaster, {0.0f, LEVER_BOTTOM_Y, LEVER_Z});
     Object& top = Marker(world, "Lever Top", toaster, {0.0f, LEVER_TOP_Y, LEVER_Z});
     Object& lever = Marker(world, "Lever", toaster, bottom.localPosition);
-    lever.AddComponent<MeshRenderer>(MeshShape::RoundedBox({0.035f, 0.014f, 0.03f}, 0.005f, 3), LEVER_LOOK);
+    lever.AddComponent<MeshRenderer>(MeshShape::RoundedBox({0.046f, 0.014f, 0.03f}, 0.0065f, 3), LEVER_LOOK);
     auto& handle = lever.AddComponent<crisp::toaster::Handle>();
     handle.game = refs.game;
     handle.bottom = &bottom;
     handle.top = &top;
 
     // The target rides beside the lever's track, at the height the lever has when it is hit.
-    const float targetX = 0.04f;
     auto& miniGame = toaster.AddComponent<PerfectMiniGame>();
     miniGame.game = refs.game;
-    miniGame.min = &Marker(world, "Mini Game Min", toaster, {targetX, LEVER_BOTTOM_Y, LEVER_Z});
-    miniGame.max = &Marker(world, "Mini Game Max", toaster, {targetX, LEVER_TOP_Y, LEVER_Z});
-    miniGame.instance = &Marker(world, "Mini Game Target", toaster, {targetX, LEVER_BOTTOM_Y, LEVER_Z});
-    miniGame.instance->AddComponent<MeshRenderer>(MeshShape::Box({0.02f, 0.011f, 0.006f}), TARGET_LOOK);
+    miniGame.min = &Marker(world, "Mini Game Min", toaster, {TARGET_X, LEVER_BOTTOM_Y, LEVER_Z});
+    miniGame.max = &Marker(world, "Mini Game Max", toaster, {TARGET_X, LEVER_TOP_Y, LEVER_Z});
+    miniGame.instance = &Marker(world, "Mini Game Target", toaster, {TARGET_X, LEVER_BOTTOM_Y, LEVER_Z});
+    DressTarget(world, *miniGame.instance, refs.game->perfect * (LEVER_TOP_Y - LEVER_BOTTOM_Y));
 }
 
 }  // namespace crisp::content::breakfast

@@ -7,7 +7,10 @@
 
 namespace crisp::content::skins {
 
-// Builds the parts of `look` as children of `root`, one renderer each.
+// Builds the parts of `look` as children of `root`, one renderer each. A box under an
+// edge-on disc (how a skin file draws bread) becomes one loaf slice; the first such slice
+// is named as ToastBrowning's crust and any later one as its crumb, so the toaster can
+// brown them.
 void BuildLook(Object& root, const SkinLook& look);
 ObjectTemplate PreviewTemplate(const Skin& skin);
 ObjectTemplate ThrownTemplate(const Skin& skin);

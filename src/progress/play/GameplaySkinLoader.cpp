@@ -16,6 +16,8 @@ void GameplaySkinLoader::Start() {
     InstantiateLocalZero(skin->previewTemplate, introToast2);
     InstantiateLocalZero(skin->previewTemplate, toasterSpawner1Placeholder);
     InstantiateLocalZero(skin->previewTemplate, toasterSpawner2Placeholder);
+    InstantiateLocalZero(skin->previewTemplate, charredToast1);
+    InstantiateLocalZero(skin->previewTemplate, charredToast2);
     if (toasterSpawner1)
         toasterSpawner1->SetToastTemplate(skin->gameplayPhysicsTemplate);
     if (toasterSpawner2)

@@ -17,6 +17,9 @@ public:
     ToastLauncher* toasterSpawner2 = nullptr;
     Object* toasterSpawner1Placeholder = nullptr;
     Object* toasterSpawner2Placeholder = nullptr;
+    // The slices that pop up charred when a burn ends the game wear the skin too.
+    Object* charredToast1 = nullptr;
+    Object* charredToast2 = nullptr;
 
     void Start() override;
 
