@@ -34,6 +34,8 @@ void UI::Awake() {
     game->OnBurnt.Add(this, &UI::ShowBurntForSeconds);
     game->OnBurnt0Score.Add(this, &UI::ShowBurnt0ScoreForSeconds);
     game->OnGood.Add(this, &UI::ShowGoodForSeconds);
+    if (miniGame)
+        game->OnMiniGamePerfect.Add(this, &UI::ShowMiniGameForSeconds);
     scoreBackup = score;
     scoreMaskBackup = scoreMask;
     if (gameOverCard) {
@@ -103,6 +105,8 @@ void UI::HideResults() {
     SetActive(good, false);
     SetActive(burned, false);
     SetActive(burned0Score, false);
+    if (miniGame)
+        SetActive(miniGame, false);
 }
 
 void UI::ShowResult(const Handle<Text>& label) {
@@ -121,6 +125,12 @@ void UI::ShowGoodForSeconds() {
     StopRoutine(scoreResultFeedback);
     HideResults();
     ShowResult(good);
+}
+
+void UI::ShowMiniGameForSeconds() {
+    StopRoutine(scoreResultFeedback);
+    HideResults();
+    ShowResult(miniGame);
 }
 
 void UI::ShowBurntForSeconds() {

@@ -41,6 +41,8 @@ public:
     Handle<Text> good;
     Handle<Text> burned;
     Handle<Text> burned0Score;
+    // Optional: a mini-game hit's own label, in the same place as the others.
+    Handle<Text> miniGame;
     // Optional. The card on the game-over panel, which rises into place when the panel shows;
     // the panel's own image (its shade) fades in with it. With `gameOverPanelWaits` set the
     // panel shows only when ShowGameOverPanel is called (by the scene's slow motion, once it
@@ -66,6 +68,7 @@ public:
     void ShowBurntForSeconds();
     void ShowBurnt0ScoreForSeconds();
     void ShowGoodForSeconds();
+    void ShowMiniGameForSeconds();
     void ShowGameOverPanel();
 
     // Shows the target's object for `seconds` of scaled time, then hides it. Stopped early,

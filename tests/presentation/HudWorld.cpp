@@ -31,6 +31,7 @@ UI& HudWorld::BuildHud(const HudOptions& options) {
         ui->good = label("Good");
         ui->burned = label("Burnt");
         ui->burned0Score = label("Burnt0Score");
+        ui->miniGame = label("MiniGame");
 
         pauseCard = &w.CreateObject("PauseOverlay", overlay);
         resumeButton = &w.CreateObject("ResumeButton", pauseCard).AddComponent<Button>();

@@ -18,7 +18,7 @@ protected:
     // The result labels shown right now, by name.
     std::vector<std::string> ResultsShown() const {
         std::vector<std::string> shown;
-        for (const Handle<Text>* label : {&ui->perfect, &ui->good, &ui->burned, &ui->burned0Score}) {
+        for (const Handle<Text>* label : {&ui->perfect, &ui->good, &ui->burned, &ui->burned0Score, &ui->miniGame}) {
             if (Shown(*label))
                 shown.push_back((*label)->gameObject().name());
         }
@@ -133,10 +133,16 @@ const ResultCase RESULTS[] = {
     {"Good", &Game::OnGood, &UI::good, 0},
     {"Burnt", &Game::OnBurnt, &UI::burned, 3},
     {"Burnt0Score", &Game::OnBurnt0Score, &UI::burned0Score, 1},
+    {"MiniGame", &Game::OnMiniGamePerfect, &UI::miniGame, 0},
 };
 // Each label after another one, and one after itself (its first routine must not hide it).
-const ResultCase RESULT_ORDERS[] = {
-    RESULTS[0], RESULTS[1], RESULTS[2], RESULTS[3], {"Good", &Game::OnGood, &UI::good, 1}};
+const ResultCase RESULT_ORDERS[] = {RESULTS[0],
+                                    RESULTS[1],
+                                    RESULTS[2],
+                                    RESULTS[3],
+                                    RESULTS[4],
+                                    {"Good", &Game::OnGood, &UI::good, 1},
+                                    {"Perfect", &Game::OnPerfect, &UI::perfect, 4}};
 class ResultLabels : public UITest, public ::testing::WithParamInterface<ResultCase> {};
 
 TEST_P(ResultLabels, TheLatestReplacesTheOneUpAndStaysAFullSecondAndAHalf) {

@@ -4,6 +4,7 @@
 // record bar's tint; a saturation flash on each perfect tap; a shake after every tap; smoke
 // and slow motion when the toast burns. And two candles on the table that flicker, each its
 // own way. The player's comfort options tone it down.
+#include <cstdint>
 #include <string>
 
 #include "content/breakfast/Breakfast.h"
@@ -16,7 +17,6 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/PostProcess.h"
-#include "platform/ui/TextMesh.h"
 #include "presentation/Accessibility.h"
 #include "presentation/BillboardCPU.h"
 #include "presentation/CameraShaker.h"
@@ -68,6 +68,15 @@ void Burst(ParticleEffect& fx, int count, float speed, float spread, float lifet
     fx.startColor = from;
     fx.endColor = to;
     fx.additive = additive;
+}
+
+// A second layer of a burst, played each time its parent is. It stays shown and leaves the
+// hiding to its parent, so its specks must not outlive the parent's.
+ParticleEffect& Layer(World& world, const char* name, ParticleEffect& parent) {
+    Object& o = world.CreateObject(name, &parent.gameObject());
+    ParticleEffect& fx = o.AddComponent<ParticleEffect>();
+    fx.endAction = ParticleEffect::EndAction::None;
+    return fx;
 }
 
 // Streams that run while their object is shown.
@@ -156,40 +165,59 @@ void BuildEffects(World& world, Refs& refs) {
     // The grading is part of the post effects the player can turn off.
     volume.SetEnabled(DataManager::GetPostFX());
 
-    // One-shot particles.
+    // One-shot particles. Over the kitchen's yellow wall, glowing specks alone wash out: each
+    // burst has coloured specks that cover what is behind them, and some a glow of its own.
+    // Perfect: golden sparks thrown up out of the slots round a short hot glow.
     ParticleEffect& perfect = Effect(world, "Perfect Particles", toaster, SLOTS_TOP, false);
-    Burst(perfect, gentle.Count(26), gentle.Speed(0.95f), 28.0f, 0.65f, 0.022f, Rgb(0xFFE08A), Rgb(0xFF8A3A, 0.0f),
-          true);
-    perfect.emitRadius = 0.04f;
+    Burst(perfect, gentle.Count(30), gentle.Speed(1.15f), 32.0f, 0.75f, 0.034f, Rgb(0xFF9E1F), Rgb(0xFF5414, 0.0f),
+          false);
+    perfect.emitRadius = 0.05f;
     perfect.gravity = {0.0f, -2.6f, 0.0f};
+    perfect.colorOverLife = Curve({{0.0f, 0.0f, 0.0f, 0.0f}, {0.6f, 0.3f, 1.0f, 1.0f}, {1.0f, 1.0f, 2.5f, 2.5f}});
+    ParticleEffect& perfectGlow = Layer(world, "Glow", perfect);
+    Burst(perfectGlow, gentle.Count(6), 0.15f, 40.0f, 0.3f, 0.06f, Rgb(0xFFF1B8, calm ? 0.25f : 0.5f),
+          Rgb(0xFFA040, 0.0f), true);
+    perfectGlow.gravity = {0.0f, 0.0f, 0.0f};
+    perfectGlow.endSize = 0.1f;
 
+    // Good: a few crumbs, the toast's own colours.
     ParticleEffect& good = Effect(world, "Good Particles", toaster, SLOTS_TOP, false);
-    Burst(good, gentle.Count(12), gentle.Speed(0.55f), 50.0f, 0.5f, 0.016f, Rgb(0xF3D7A4), Rgb(0xC98B55, 0.0f), false);
-    good.gravity = {0.0f, -2.0f, 0.0f};
+    Burst(good, gentle.Count(14), gentle.Speed(0.6f), 50.0f, 0.55f, 0.018f, Rgb(0xE9B774), Rgb(0xB8733A, 0.0f), false);
+    good.gravity = {0.0f, -2.2f, 0.0f};
+    good.colorOverLife = Curve({{0.0f, 0.0f, 0.0f, 0.0f}, {0.7f, 0.2f, 1.0f, 1.0f}, {1.0f, 1.0f, 3.0f, 3.0f}});
 
-    ParticleEffect& bonus = Effect(world, "MiniGame Particles", toaster, SLOTS_TOP + glm::vec3(0, 0.04f, 0), false);
-    Burst(bonus, gentle.Count(40), gentle.Speed(0.8f), 85.0f, 0.9f, 0.02f, Rgb(0x7FE3F0), Rgb(0x3A7BFF, 0.0f), true);
-    bonus.gravity = {0.0f, -0.8f, 0.0f};
-    bonus.emitRadius = 0.06f;
-    // Its label rises with it and goes when the burst ends.
-    Object& label = world.CreateObject("MiniGame Label", &bonus.gameObject());
-    label.localPosition = {0.0f, 0.12f, 0.0f};
-    TextMesh& text = label.AddComponent<TextMesh>();
-    text.text = "BONUS!";
-    text.size = 0.05f;
-    text.color = Rgb(0xBFF4FF);
-    text.outlineColor = Rgb(0x1B3A6B);
-    text.outlineWidth = 0.08f;
-    text.faceCamera = true;
+    // A mini-game hit: a fountain of gold like the target's star, blue sparks that no other
+    // event has, and a wide warm glow; its label is the HUD's.
+    ParticleEffect& bonus = Effect(world, "MiniGame Particles", toaster, SLOTS_TOP + glm::vec3(0, 0.02f, 0), false);
+    Burst(bonus, gentle.Count(44), gentle.Speed(1.25f), 70.0f, 1.1f, 0.026f, Rgb(0xFFD23F), Rgb(0xFF9A00, 0.0f), false);
+    bonus.gravity = {0.0f, -1.6f, 0.0f};
+    bonus.emitRadius = 0.05f;
+    bonus.colorOverLife = Curve({{0.0f, 0.0f, 0.0f, 0.0f}, {0.65f, 0.2f, 1.0f, 1.0f}, {1.0f, 1.0f, 3.0f, 3.0f}});
+    ParticleEffect& bonusSparks = Layer(world, "Sparks", bonus);
+    Burst(bonusSparks, gentle.Count(26), gentle.Speed(0.95f), 85.0f, 1.0f, 0.018f, Rgb(0x41B6F0), Rgb(0x2A5FD8, 0.0f),
+          false);
+    bonusSparks.gravity = {0.0f, -1.0f, 0.0f};
+    bonusSparks.emitRadius = 0.06f;
+    ParticleEffect& bonusGlow = Layer(world, "Glow", bonus);
+    Burst(bonusGlow, gentle.Count(8), 0.2f, 60.0f, 0.6f, 0.16f, Rgb(0xFFF0B0, calm ? 0.25f : 0.5f), Rgb(0xFFB347, 0.0f),
+          true);
+    bonusGlow.gravity = {0.0f, 0.0f, 0.0f};
+    bonusGlow.endSize = 0.32f;
 
+    // A new record: confetti in three colours that keeps its colour most of its fall.
     ParticleEffect& record =
         Effect(world, "New High Score Particles", toaster, SLOTS_TOP + glm::vec3(0, 0.06f, 0), false);
-    Burst(record, gentle.Count(70), gentle.Speed(1.3f), 70.0f, 1.6f, 0.02f, Rgb(0xFF6FA8), Rgb(0xFFD34A, 0.0f), false);
-    record.gravity = {0.0f, -1.2f, 0.0f};
-    record.lifetimeRandomness = 0.5f;
-    // Confetti keeps its colour most of its fall and fades only at the end.
-    record.colorOverLife = Curve({{0.0f, 0.0f, 0.0f, 0.0f}, {0.7f, 0.05f, 0.0f, 0.0f}, {1.0f, 1.0f, 3.0f, 3.0f}});
-    record.sizeOverLife = Curve::Constant(0.0f);
+    const Curve confettiFade({{0.0f, 0.0f, 0.0f, 0.0f}, {0.7f, 0.05f, 0.0f, 0.0f}, {1.0f, 1.0f, 3.0f, 3.0f}});
+    auto confetti = [&](ParticleEffect& fx, std::uint32_t color) {
+        Burst(fx, gentle.Count(26), gentle.Speed(1.3f), 70.0f, 1.6f, 0.022f, Rgb(color), Rgb(color, 0.0f), false);
+        fx.gravity = {0.0f, -1.2f, 0.0f};
+        fx.lifetimeRandomness = 0.5f;
+        fx.colorOverLife = confettiFade;
+        fx.sizeOverLife = Curve::Constant(0.0f);
+    };
+    confetti(record, 0xFF6FA8);
+    confetti(Layer(world, "Gold", record), 0xFFC93C);
+    confetti(Layer(world, "Mint", record), 0x5FD3B3);
 
     // Burnt: dark smoke from the slots, and the game slows down before the card rises.
     ParticleEffect& smoke = Effect(world, "Burnt Smoke", toaster, SLOTS_TOP, false);
@@ -229,11 +257,15 @@ void BuildEffects(World& world, Refs& refs) {
     steam.spread = 12.0f;
     steam.emitRadius = 0.045f;
     steam.gravity = {0.0f, 0.05f, 0.0f};
+    // Twinkles round the toaster's body: pale specks that swell and fade, white enough to show
+    // against the yellow wall.
     ParticleEffect& sparkles = Effect(world, "Sparkles", streak, {0.0f, TOASTER_SIZE.y * 0.5f, 0.0f}, false);
-    Stream(sparkles, gentle.on ? 6.0f : 16.0f, 0.12f, 0.8f, 0.014f, Rgb(0xFFF1B0), Rgb(0xFFB347, 0.0f), true);
+    Stream(sparkles, gentle.on ? 8.0f : 24.0f, 0.08f, 0.9f, 0.032f, Rgb(0xFFFFFF), Rgb(0xFFE9A8, 0.0f), false);
     sparkles.emitRadius = 0.17f;
     sparkles.spread = 180.0f;
-    sparkles.gravity = {0.0f, 0.2f, 0.0f};
+    sparkles.gravity = {0.0f, 0.15f, 0.0f};
+    sparkles.endSize = 0.004f;
+    sparkles.sizeOverLife = Curve({{0.0f, 0.6f, 0.0f, 0.0f}, {0.25f, -0.1f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.5f, 1.5f}});
     // The glow hangs over the slots, where the toast's heat would be: drawn through the body it
     // would show the toaster's edges as seams.
     ParticleEffect& glow = Effect(world, "Toaster Glow", streak, SLOTS_TOP + glm::vec3(0.0f, 0.06f, 0.0f), false);
@@ -242,11 +274,14 @@ void BuildEffects(World& world, Refs& refs) {
     glow.emitRadius = 0.03f;
     glow.spread = 10.0f;
     glow.gravity = {0.0f, 0.0f, 0.0f};
+    // At the top of the streak the slots throw up sparks like a grill: orange, rising, cooling.
     ParticleEffect& embers = Effect(world, "Embers", streak, SLOTS_TOP, false);
-    Stream(embers, gentle.on ? 6.0f : 14.0f, gentle.Speed(0.7f), 0.9f, 0.016f, Rgb(0xFFD27A), Rgb(0xFF4A1A, 0.0f),
-           true);
-    embers.spread = 25.0f;
-    embers.gravity = {0.0f, -0.6f, 0.0f};
+    Stream(embers, gentle.on ? 8.0f : 22.0f, gentle.Speed(0.55f), 1.0f, 0.02f, Rgb(0xFF8A1E), Rgb(0xD8301A, 0.0f),
+           false);
+    embers.emitRadius = 0.05f;
+    embers.spread = 22.0f;
+    embers.gravity = {0.0f, 0.35f, 0.0f};
+    embers.endSize = 0.006f;
 
     VisualEffects& fx = effects.AddComponent<VisualEffects>();
     fx.game = &game;

@@ -50,6 +50,8 @@ using menu::TOP;
 using menu::TOP_LEFT;
 using menu::TOP_RIGHT;
 
+constexpr glm::vec4 SKY_BLUE = Rgb(0x41B6F0);
+
 // The multiplier floats a hand's width over the toaster's top, clear of the toast in its
 // slots; without a toaster, over the table's middle where the toaster would stand.
 constexpr float MULTIPLIER_ABOVE_TOASTER = TOASTER_SIZE.y + 0.09f;  // metres over the toaster's foot
@@ -144,7 +146,9 @@ void BuildResults(World& world, Object& canvas, UI& ui) {
     ui.burned = &Label(Box(world, "Burnt", canvas, BOTTOM, size, at), "BURNT!", 160.0f, BURNT_RED);
     ui.burned0Score =
         &Label(Box(world, "Burnt0Score", canvas, BOTTOM, size, at), "BURNT!\nTRY AGAIN", 110.0f, BURNT_RED);
-    for (const Handle<Text>* label : {&ui.perfect, &ui.good, &ui.burned, &ui.burned0Score}) {
+    // The mini-game hit, the best moment of play, in a blue that no other result uses.
+    ui.miniGame = &Label(Box(world, "MiniGame", canvas, BOTTOM, size, at), "BONUS!\n+2 TROPHIES", 118.0f, SKY_BLUE);
+    for (const Handle<Text>* label : {&ui.perfect, &ui.good, &ui.burned, &ui.burned0Score, &ui.miniGame}) {
         (*label)->gameObject().SetActive(false);
     }
 }
