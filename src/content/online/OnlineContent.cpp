@@ -195,10 +195,11 @@ std::string Trimmed(const std::string& text) {
     return text.substr(from, text.find_last_not_of(" \t") - from + 1);
 }
 
-// What the settings row says of the leaderboard in use.
+// What the settings row says of the leaderboard in use: for the one on this device, what
+// else may be typed.
 std::string Describe(const std::string& url) {
     if (url.empty())
-        return "Blank: the leaderboard on this device";
+        return "Or a server: http://host:port";
     return "Server " + url.substr(std::string_view("http://").size());
 }
 
@@ -366,28 +367,32 @@ float BuildLeaderboardAddressRow(World& world, Object& card, float top) {
     constexpr float HEIGHT = 120.0f;
     Object& row = menu::Box(world, "LeaderboardAddress", card, menu::TOP, {760.0f, HEIGHT}, {0.0f, top});
     Text& caption =
-        menu::Print(menu::Box(world, "Caption", row, menu::TOP_LEFT, {250.0f, 84.0f}), "Leaderboard", 52.0f, CRUST);
+        menu::Print(menu::Box(world, "Caption", row, menu::TOP_LEFT, {330.0f, 84.0f}), "Leaderboard", 52.0f, CRUST);
     caption.alignment = TextAnchor::MiddleLeft;
 
     // The field: a light well with the address in it, or a dim hint while it is empty.
-    Object& box = menu::Box(world, "AddressField", row, menu::TOP_RIGHT, {490.0f, 84.0f});
+    // Behind the well, a butter ring while the address is being edited.
+    Object& ring = menu::Box(world, "EditingRing", row, menu::TOP_RIGHT, {436.0f, 100.0f}, {8.0f, -8.0f});
+    menu::Fill(ring, menu::BUTTER, 32.0f);
+    Object& box = menu::Box(world, "AddressField", row, menu::TOP_RIGHT, {420.0f, 84.0f});
     Image& well = menu::Fill(box, Rgb(0xFFFBF0), 24.0f);
     well.outlineColor = CRUST;
     well.outlineWidth = 5.0f;
     Text& text =
-        menu::Print(menu::Box(world, "Text", box, menu::LEFT, {454.0f, 84.0f}, {20.0f, 0.0f}), "", 38.0f, CRUST);
+        menu::Print(menu::Box(world, "Text", box, menu::LEFT, {390.0f, 84.0f}, {18.0f, 0.0f}), "", 38.0f, CRUST);
     text.alignment = TextAnchor::MiddleLeft;
     text.wrap = false;
-    Object& hint = menu::Box(world, "Placeholder", box, menu::LEFT, {454.0f, 84.0f}, {20.0f, 0.0f});
+    Object& hint = menu::Box(world, "Placeholder", box, menu::LEFT, {390.0f, 84.0f}, {18.0f, 0.0f});
     menu::Print(hint, "on this device", 38.0f, WithAlpha(TOAST, 0.7f)).alignment = TextAnchor::MiddleLeft;
     TextField& field = box.AddComponent<TextField>();
     field.textComponent = &text;
     field.placeholder = &hint;
+    field.editingMark = &ring;
     field.maxLength = 80;
-    field.visibleCharacters = 24;
+    field.visibleCharacters = 17;
 
-    Text& status = menu::Print(menu::Box(world, "Status", row, menu::BOTTOM_RIGHT, {490.0f, 36.0f}), "", 28.0f, TOAST);
-    status.alignment = TextAnchor::MiddleLeft;
+    Text& status = menu::Print(menu::Box(world, "Status", row, menu::BOTTOM_RIGHT, {760.0f, 36.0f}), "", 28.0f, TOAST);
+    status.alignment = TextAnchor::MiddleRight;
     status.wrap = false;
 
     const std::string stored = Prefs::GetString(PREFS_LEADERBOARD_URL);

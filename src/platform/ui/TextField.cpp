@@ -174,6 +174,8 @@ void TextField::PointerUp(const PointerEvent&, bool inside) {
 void TextField::Show() {
     if (Object* p = placeholder.get())
         p->SetActive(!focused_ && text_.empty());
+    if (Object* mark = editingMark.get())
+        mark->SetActive(focused_);
     Text* shown = textComponent.get();
     if (!shown)
         return;

@@ -27,6 +27,7 @@ public:
     Event<> OnCancel;             // editing ended with Escape; the text is as it was
     Handle<Text> textComponent;   // shows the text, with the caret while editing
     Handle<Object> placeholder;   // shown instead while the field is empty and not being edited
+    Handle<Object> editingMark;   // shown while the field is being edited (a highlight)
     int maxLength = 64;           // characters
     int visibleCharacters = 0;    // the most shown at once, around the caret; 0 shows all
 
@@ -44,6 +45,7 @@ public:
     void Edit(TextEdit key);
 
     void Awake() override { Show(); }
+    void Start() override { Show(); }  // again, with the settings made after it was added
     void OnDisable() override;
     void OnDestroy() override;
     void PointerUp(const PointerEvent& e, bool inside) override;

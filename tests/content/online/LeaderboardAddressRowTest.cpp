@@ -143,7 +143,7 @@ TEST_F(LeaderboardAddressRowTest, AnAddressIsKeptAndTheGameSignsInThereAtOnceAnd
     EXPECT_EQ(Prefs::GetString(PREFS_LEADERBOARD_URL), "");
     EXPECT_EQ(InstalledLeaderboardUrl(), "");
     EXPECT_TRUE(FramesUntil([&] { return GameServices::Current().IsAuthenticated() && Shows("RankText"); }));
-    EXPECT_EQ(status->text, "Blank: the leaderboard on this device");
+    EXPECT_EQ(status->text, "Or a server: http://host:port");
 }
 
 TEST_F(LeaderboardAddressRowTest, AServerThatDoesNotAnswerLeavesTheGameOfflineAndSaysSo) {

@@ -21,6 +21,7 @@ protected:
     Object& canvas = world->CreateObject("Canvas");
     Object& box = world->CreateObject("Field", &canvas);
     Object& hint = world->CreateObject("Hint", &box);
+    Object& ring = world->CreateObject("Ring", &box);
     Text& shown = world->CreateObject("Text", &box).AddComponent<Text>();
     TextField* field = nullptr;
     std::vector<std::string> heard;
@@ -31,10 +32,12 @@ protected:
         field = &box.AddComponent<TextField>();
         field->textComponent = &shown;
         field->placeholder = &hint;
+        field->editingMark = &ring;
         field->OnCommit.Add(this, [this](std::string t) { heard.push_back("commit " + t); });
         field->OnCancel.Add(this, [this] { heard.push_back("cancel"); });
         TapControl& tap = world->CreateObject("Tap").AddComponent<TapControl>();
         tap.OnTap.Add(this, [this] { heard.push_back("tap"); });
+        Frames(1);
     }
     void Press(glm::vec2 p) {
         Input::PressAt(*world, p);
@@ -82,6 +85,7 @@ TEST_F(TextFieldTest, EditsWholeCharactersAtTheCaret) {
 
 TEST_F(TextFieldTest, AClickTakesTheKeyboardAndEnterCommitsWhatWasTyped) {
     EXPECT_TRUE(hint.activeSelf());
+    EXPECT_FALSE(ring.activeSelf());
     Input::TypeText(*world, "lost");  // no field has the keyboard yet
     Frames(1);
     EXPECT_EQ(field->text(), "");
@@ -91,6 +95,7 @@ TEST_F(TextFieldTest, AClickTakesTheKeyboardAndEnterCommitsWhatWasTyped) {
     EXPECT_TRUE(field->focused());
     EXPECT_TRUE(Input::TextFocused(*world));
     EXPECT_FALSE(hint.activeSelf());
+    EXPECT_TRUE(ring.activeSelf());
     EXPECT_EQ(shown.text, TextField::CARET);
     Input::TypeText(*world, "hosx");
     Input::EditText(*world, TextEdit::Backspace);
@@ -102,6 +107,7 @@ TEST_F(TextFieldTest, AClickTakesTheKeyboardAndEnterCommitsWhatWasTyped) {
     // The click was the field's: the scene behind it was never tapped.
     EXPECT_EQ(heard, (std::vector<std::string>{"commit host"}));
     EXPECT_FALSE(Input::TextFocused(*world));
+    EXPECT_FALSE(ring.activeSelf());
     EXPECT_EQ(shown.text, "host");
 }
 
