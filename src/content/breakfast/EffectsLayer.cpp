@@ -223,22 +223,24 @@ void BuildEffects(World& world, Refs& refs) {
     ParticleEffect& smoke = Effect(world, "Burnt Smoke", toaster, SLOTS_TOP, false);
     smoke.duration = 0.8f;
     smoke.burst = gentle.Count(10);
-    smoke.rate = gentle.on ? 8.0f : 16.0f;
+    smoke.rate = gentle.on ? 10.0f : 22.0f;
     smoke.speed = 0.18f;
     smoke.spread = 18.0f;
     smoke.lifetime = 2.2f;
     smoke.emitRadius = 0.05f;
     smoke.gravity = {0.0f, 0.12f, 0.0f};
     smoke.startSize = 0.05f;
-    smoke.endSize = 0.22f;
-    smoke.startColor = Rgb(0x3A332E, 0.75f);
-    smoke.endColor = Rgb(0x8A817A, 0.0f);
+    smoke.endSize = 0.28f;
+    // Dark where it leaves the charred toast, paling to a grey haze as it spreads.
+    smoke.startColor = Rgb(0x2E2926, 0.7f);
+    smoke.endColor = Rgb(0xA59D96, 0.0f);
+    smoke.colorOverLife = Curve({{0.0f, 0.0f, 0.0f, 0.0f}, {0.3f, 0.45f, 1.2f, 1.2f}, {1.0f, 1.0f, 0.4f, 0.4f}});
     smoke.additive = false;
     smoke.sizeOverLife = Curve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);  // billows, then hangs
     smoke.useRealTime = true;                                       // it keeps rising while the game slows down
     // A burnt tap before any score ends nothing: a smaller puff of its own.
     ParticleEffect& puff = Effect(world, "Burnt Puff", toaster, SLOTS_TOP, false);
-    Burst(puff, gentle.Count(10), 0.15f, 20.0f, 1.2f, 0.06f, Rgb(0x4A423C, 0.6f), Rgb(0x9A918A, 0.0f), false);
+    Burst(puff, gentle.Count(10), 0.15f, 20.0f, 1.2f, 0.06f, Rgb(0x3A3430, 0.6f), Rgb(0xA59D96, 0.0f), false);
     puff.gravity = {0.0f, 0.1f, 0.0f};
     puff.endSize = 0.16f;
     Handle<Object> puffObject(&puff.gameObject());
