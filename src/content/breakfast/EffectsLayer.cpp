@@ -189,17 +189,17 @@ void BuildEffects(World& world, Refs& refs) {
     // A mini-game hit: a fountain of gold like the target's star, blue sparks that no other
     // event has, and a wide warm glow; its label is the HUD's.
     ParticleEffect& bonus = Effect(world, "MiniGame Particles", toaster, SLOTS_TOP + glm::vec3(0, 0.02f, 0), false);
-    Burst(bonus, gentle.Count(44), gentle.Speed(1.25f), 70.0f, 1.1f, 0.026f, Rgb(0xFFD23F), Rgb(0xFF9A00, 0.0f), false);
+    Burst(bonus, gentle.Count(48), gentle.Speed(1.35f), 70.0f, 1.1f, 0.034f, Rgb(0xFFB81C), Rgb(0xFF7A00, 0.0f), false);
     bonus.gravity = {0.0f, -1.6f, 0.0f};
     bonus.emitRadius = 0.05f;
     bonus.colorOverLife = Curve({{0.0f, 0.0f, 0.0f, 0.0f}, {0.65f, 0.2f, 1.0f, 1.0f}, {1.0f, 1.0f, 3.0f, 3.0f}});
     ParticleEffect& bonusSparks = Layer(world, "Sparks", bonus);
-    Burst(bonusSparks, gentle.Count(26), gentle.Speed(0.95f), 85.0f, 1.0f, 0.018f, Rgb(0x41B6F0), Rgb(0x2A5FD8, 0.0f),
+    Burst(bonusSparks, gentle.Count(28), gentle.Speed(1.05f), 85.0f, 1.0f, 0.024f, Rgb(0x41B6F0), Rgb(0x2A5FD8, 0.0f),
           false);
     bonusSparks.gravity = {0.0f, -1.0f, 0.0f};
     bonusSparks.emitRadius = 0.06f;
     ParticleEffect& bonusGlow = Layer(world, "Glow", bonus);
-    Burst(bonusGlow, gentle.Count(8), 0.2f, 60.0f, 0.6f, 0.16f, Rgb(0xFFF0B0, calm ? 0.25f : 0.5f), Rgb(0xFFB347, 0.0f),
+    Burst(bonusGlow, gentle.Count(8), 0.2f, 60.0f, 0.5f, 0.12f, Rgb(0xFFF0B0, calm ? 0.2f : 0.35f), Rgb(0xFFB347, 0.0f),
           true);
     bonusGlow.gravity = {0.0f, 0.0f, 0.0f};
     bonusGlow.endSize = 0.32f;
