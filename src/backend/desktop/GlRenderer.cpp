@@ -94,6 +94,8 @@ bool GlRenderer::Init() {
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
     if (const char* asked = std::getenv(ENV_SAMPLES))
         askedSamples_ = std::clamp(std::atoi(asked), 0, maxSamples_);
+    if (const char* asked = std::getenv(ENV_SCALE))
+        askedScale_ = std::clamp(std::strtof(asked, nullptr), 0.25f, 1.0f);
     if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
         Quality::ReportRenderer(name);
     const char* whole = std::getenv(ENV_WHOLE_SHADOWS);
@@ -169,6 +171,8 @@ void GlRenderer::ApplyQuality() {
         return;
     level_ = level;
     quality_ = Quality::ProfileOf(level);
+    if (askedScale_ > 0.0f)
+        quality_.renderScale = askedScale_;
     samples_ = askedSamples_ >= 0 ? askedSamples_ : std::clamp(quality_.samples, 0, maxSamples_);
     // Desktop GL reads the samples in the final pass; GLES 3.0 cannot, and resolves by a
     // blit, as does a scene image smaller than the screen, which the final pass filters.
@@ -194,11 +198,13 @@ void GlRenderer::DropTargets() {
 }
 
 GlProgram* GlRenderer::Lit(int pointLights, bool fog, bool matte) {
-    int key = pointLights * 4 + (fog ? 2 : 0) + (matte ? 1 : 0);
+    bool oneTap = quality_.shadowTaps <= 1;
+    int key = pointLights * 4 + (fog ? 2 : 0) + (matte ? 1 : 0) + (oneTap ? 1 << 8 : 0);
     auto it = lit_.find(key);
     if (it == lit_.end()) {
         std::string defines = "#define POINT_LIGHTS " + std::to_string(pointLights) + "\n#define FOG " +
-                              (fog ? "1" : "0") + "\n#define MATTE " + (matte ? "1" : "0") + "\n";
+                              (fog ? "1" : "0") + "\n#define MATTE " + (matte ? "1" : "0") + "\n#define SHADOW_TAPS " +
+                              (oneTap ? "1" : "4") + "\n";
         auto program = std::make_unique<GlProgram>();
         if (!program->Build("lit", shaders::LIT_VERTEX, (defines + shaders::LIT_FRAGMENT).c_str(), gles_))
             program.reset();

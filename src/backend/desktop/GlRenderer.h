@@ -37,7 +37,8 @@ public:
     // Below this smoothness a surface's highlight and mirrored room are a few percent of
     // its light at most; it is shaded without them.
     static constexpr float MATTE_BELOW = 0.1f;
-    static constexpr const char* ENV_SAMPLES = "CRISP_MSAA";  // samples per pixel instead of 4 (0: none)
+    static constexpr const char* ENV_SAMPLES = "CRISP_MSAA";  // samples per pixel instead of the level's (0: none)
+    static constexpr const char* ENV_SCALE = "CRISP_RENDER_SCALE";  // the scene image's scale instead of the level's
     // "1": the whole shadow map is drawn every frame, the reference for drawing only what changed.
     static constexpr const char* ENV_WHOLE_SHADOWS = "CRISP_WHOLE_SHADOWS";
     // Post effects forced for looking and testing, instead of the camera's own:
@@ -161,7 +162,8 @@ private:
     glm::ivec2 targetSize_{0};
     int samples_ = 0;
     int maxSamples_ = 0;
-    int askedSamples_ = -1;  // from ENV_SAMPLES, over the quality level's; -1: none asked
+    int askedSamples_ = -1;     // from ENV_SAMPLES, over the quality level's; -1: none asked
+    float askedScale_ = -1.0f;  // from ENV_SCALE, likewise
     int qualityVersion_ = -1;
     QualityLevel level_ = QualityLevel::High;
     QualityProfile quality_;

@@ -24,9 +24,10 @@ void main() {
 }
 )";
 
-// Compiled with POINT_LIGHTS (how many, 0..8), FOG and MATTE (0 or 1) defined, so that
-// each variant does only the work its scene and surface ask for: a software rasterizer
-// runs both sides of every branch. MATTE leaves out the highlights and the mirrored room.
+// Compiled with POINT_LIGHTS (how many, 0..8), FOG and MATTE (0 or 1) and SHADOW_TAPS (4 or
+// 1) defined, so that each variant does only the work its scene and surface ask for: a
+// software rasterizer runs both sides of every branch. MATTE leaves out the highlights and
+// the mirrored room.
 const char* const LIT_FRAGMENT = R"(
 in vec3 vWorldPosition;
 in vec3 vNormal;
@@ -56,6 +57,10 @@ out vec4 fragColor;
 float SunLight() {
     vec3 p = vShadowPosition;
     if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+#if SHADOW_TAPS == 1
+    // One filtered tap: the sampler's own 2x2 filter softens the edge a little.
+    return textureLod(uShadowMap, p, 0.0);
+#else
     // Four filtered taps a quarter turn apart, the set turned per pixel by interleaved
     // gradient noise: fine grain instead of banding, which the resolve and dither soften.
     float turn = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
@@ -66,6 +71,7 @@ float SunLight() {
     float lit = textureLod(uShadowMap, vec3(p.xy + c, p.z), 0.0) + textureLod(uShadowMap, vec3(p.xy - c, p.z), 0.0) +
                 textureLod(uShadowMap, vec3(p.xy + d, p.z), 0.0) + textureLod(uShadowMap, vec3(p.xy - d, p.z), 0.0);
     return lit * 0.25;
+#endif
 }
 
 vec3 Reflected(vec3 n, vec3 v, vec3 l, vec3 albedo, vec3 light, float wrap) {
@@ -371,21 +377,21 @@ uniform sampler2D uAtlas;
 out vec4 fragColor;
 void main() {
     vec4 c;
-    if (vParams.x > 0.5) {
-        float d = texture(uAtlas, vParams.zw).r;
-        float w = max(fwidth(d) * 0.75, 1e-4) + vShape.w;
-        float body = smoothstep(0.5 - w, 0.5 + w, d);
-        float outer = smoothstep(0.5 - vParams.y - w, 0.5 - vParams.y + w, d);
-        c = mix(vec4(vOutline.rgb, vOutline.a * outer), vColor, body);
-    } else {
-        vec2 q = abs(vLocal) - (vShape.xy - vec2(vShape.z));
-        float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;  // < 0 inside
-        float soft = max(vShape.w, 1.0);
-        float inside = clamp(0.5 - dist / soft, 0.0, 1.0);
-        float fill = clamp(0.5 - (dist + vParams.y) / soft, 0.0, 1.0);
-        c = mix(vOutline, vColor, vParams.y > 0.0 ? fill : 1.0);
-        c.a *= inside;
-    }
+#if TEXT
+    float d = texture(uAtlas, vParams.zw).r;
+    float w = max(fwidth(d) * 0.75, 1e-4) + vShape.w;
+    float body = smoothstep(0.5 - w, 0.5 + w, d);
+    float outer = smoothstep(0.5 - vParams.y - w, 0.5 - vParams.y + w, d);
+    c = mix(vec4(vOutline.rgb, vOutline.a * outer), vColor, body);
+#else
+    vec2 q = abs(vLocal) - (vShape.xy - vec2(vShape.z));
+    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;  // < 0 inside
+    float soft = max(vShape.w, 1.0);
+    float inside = clamp(0.5 - dist / soft, 0.0, 1.0);
+    float fill = clamp(0.5 - (dist + vParams.y) / soft, 0.0, 1.0);
+    c = mix(vOutline, vColor, vParams.y > 0.0 ? fill : 1.0);
+    c.a *= inside;
+#endif
     vec2 crop = min(vLocal - vCrop.xy, vCrop.zw - vLocal);
     c.a *= clamp(min(crop.x, crop.y) + 0.5, 0.0, 1.0);
     if (c.a <= 0.002) discard;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 #include "backend/desktop/Shaders.h"
 #include "backend/desktop/TextLayout.h"
@@ -29,7 +30,10 @@ UiRenderer::~UiRenderer() {
 }
 
 bool UiRenderer::Init() {
-    if (!program_.Build("ui", shaders::UI_VERTEX, shaders::UI_FRAGMENT, gles_))
+    if (!shapes_.Build("ui shapes", shaders::UI_VERTEX,
+                       (std::string("#define TEXT 0\n") + shaders::UI_FRAGMENT).c_str(), gles_) ||
+        !text_.Build("ui text", shaders::UI_VERTEX, (std::string("#define TEXT 1\n") + shaders::UI_FRAGMENT).c_str(),
+                     gles_))
         return false;
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -153,15 +157,26 @@ void UiRenderer::Draw(World& world, const glm::ivec2& screen) {
     glEnable(GL_BLEND);
     // Colour as straight alpha, coverage kept so the back buffer reads back opaque.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    program_.Use();
-    glUniform2f(program_.Uniform("uScreen"), static_cast<float>(screen.x), static_cast<float>(screen.y));
-    glUniform1i(program_.Uniform("uAtlas"), 0);
+    for (GlProgram* p : {&shapes_, &text_}) {
+        p->Use();
+        glUniform2f(p->Uniform("uScreen"), static_cast<float>(screen.x), static_cast<float>(screen.y));
+        glUniform1i(p->Uniform("uAtlas"), 0);
+    }
     atlas_.Bind(GL_TEXTURE0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                  GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    // Each run of quads of one kind in one draw, in order.
+    std::size_t start = 0;
+    while (start < vertices_.size()) {
+        bool text = vertices_[start].params.x > 0.5f;
+        std::size_t end = start;
+        while (end < vertices_.size() && (vertices_[end].params.x > 0.5f) == text) end += 6;
+        (text ? text_ : shapes_).Use();
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start), static_cast<GLsizei>(end - start));
+        start = end;
+    }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Draws the canvases over the finished scene: rounded rectangles with fills and outlines,
-// and text from the glyph atlas, all in one batch, in the canvases' draw order.
+// and text from the glyph atlas, from one buffer in the canvases' draw order. Shapes and
+// text each have a program of their own, drawn in runs: a software rasterizer would
+// otherwise shade every pixel both ways.
 #include <epoxy/gl.h>
 
 #include <glm/glm.hpp>
@@ -40,7 +42,7 @@ private:
 
     FontAtlas& atlas_;
     bool gles_;
-    GlProgram program_;
+    GlProgram shapes_, text_;
     GLuint vao_ = 0, vbo_ = 0;
     std::vector<Vertex> vertices_;
 };

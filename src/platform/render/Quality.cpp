@@ -56,6 +56,7 @@ QualityProfile Quality::ProfileOf(QualityLevel level) {
             // it pays for, so the scene is drawn at three quarters and without multisampling.
             p.samples = 0;
             p.shadowMapSize = 512;
+            p.shadowTaps = 1;
             p.renderScale = 0.75f;
             p.blur = false;
             p.bloom = false;

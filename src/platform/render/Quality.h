@@ -15,6 +15,7 @@ enum class QualityChoice { Auto, Low, Medium, High };
 struct QualityProfile {
     int samples = 4;           // multisampling of the scene image, at most
     int shadowMapSize = 1024;  // texels on a side
+    int shadowTaps = 4;        // filtered looks into the shadow map a pixel, 4 or 1
     float renderScale = 1.0f;  // of the scene image against the screen; the UI stays sharp
     // The post passes allowed; the camera still decides which it wants. Blur, bloom and
     // sharpening cost passes or taps of their own; grading, the colour table and the
