@@ -2,36 +2,85 @@
 
 #include "content/audio/AudioContent.h"
 #include "content/menu/Widgets.h"
+#include "content/online/OnlineContent.h"
 #include "platform/object/Object.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "presentation/PostFXToggle.h"
 #include "scenes/play/SettingsPanel.h"
 
 namespace crisp::content::menu {
 
-void BuildSettingsCard(World& world, Object& card, Object& confirmParent, std::function<void()> onBack) {
-    Print(Box(world, "Title", card, TOP, {800.0f, 140.0f}, {0.0f, 40.0f}), "SETTINGS", 110.0f, CRUST);
+namespace {
+constexpr float SWITCH_PITCH = 104.0f;  // between the switch rows: compact, still a thumb apart
 
-    Slider& music = SliderRow(world, "MusicVolume", card, 200.0f, "Music");
-    Slider& effects = SliderRow(world, "EffectsVolume", card, 380.0f, "Sound effects");
+// The graphics quality: a caption above a pill for each choice across the card, the
+// chosen one in butter.
+void QualityRow(World& world, Object& card, float y, SettingsPanel& panel) {
+    Object& row = Box(world, "Quality", card, TOP, {760.0f, 150.0f}, {0.0f, y});
+    Text& label =
+        Print(Box(world, "Caption", row, TOP_LEFT, {760.0f, 64.0f}, {0.0f, 0.0f}), "Graphics quality", 52.0f, CRUST);
+    label.alignment = TextAnchor::MiddleLeft;
+    struct Pill {
+        const char* name;
+        const char* caption;
+        int choice;  // the panel's order: auto, low, medium, high
+    };
+    const Pill pills[] = {{"QualityLow", "LOW", 1},
+                          {"QualityMedium", "MEDIUM", 2},
+                          {"QualityHigh", "HIGH", 3},
+                          {"QualityAuto", "AUTO", 0}};
+    constexpr float GAP = 16.0f, WIDTH = (760.0f - 3 * GAP) / 4;
+    for (int i = 0; i < 4; ++i) {
+        const Pill& p = pills[i];
+        Button& b = PillButton(world, p.name, row, BOTTOM_LEFT, {WIDTH, 80.0f},
+                               {static_cast<float>(i) * (WIDTH + GAP), 0.0f}, CREAM, p.caption, CRUST);
+        b.gameObject().FindChild("Caption")->GetComponent<Text>()->fontSize = 36.0f;
+        b.GetComponent<Image>()->outlineWidth = 5.0f;
+        panel.quality[static_cast<std::size_t>(p.choice)] = &b;
+    }
+    panel.chosenColor = BUTTER;
+    panel.otherColor = CREAM;
+}
+}  // namespace
+
+void BuildSettingsCard(World& world, Object& card, Object& confirmParent, std::function<void()> onBack) {
+    Print(Box(world, "Title", card, TOP, {800.0f, 120.0f}, {0.0f, 30.0f}), "SETTINGS", 96.0f, CRUST);
+
+    Slider& music = SliderRow(world, "MusicVolume", card, 160.0f, "Music");
+    Slider& effects = SliderRow(world, "EffectsVolume", card, 325.0f, "Sound effects");
     audio::BindVolumeSliders(world, music, effects);
 
     SettingsPanel& panel = card.AddComponent<SettingsPanel>();
-    panel.postEffects = &SwitchRow(world, "PostEffects", card, 570.0f, "Post effects");
-    panel.fullscreen = &SwitchRow(world, "Fullscreen", card, 690.0f, "Fullscreen");
-    panel.vsync = &SwitchRow(world, "Vsync", card, 810.0f, "Vsync");
-    panel.showFrameRate = &SwitchRow(world, "ShowFrameRate", card, 930.0f, "Show frame rate");
-    panel.reducedMotion = &SwitchRow(world, "ReducedMotion", card, 1050.0f, "Reduced motion");
+    QualityRow(world, card, 490.0f, panel);
+    float y = 655.0f;
+    auto next = [&y] {
+        float at = y;
+        y += SWITCH_PITCH;
+        return at;
+    };
+    panel.postEffects = &SwitchRow(world, "PostEffects", card, next(), "Post effects");
+    card.AddComponent<PostFXToggle>().toggle = panel.postEffects;
+    panel.fullscreen = &SwitchRow(world, "Fullscreen", card, next(), "Fullscreen");
+    panel.vsync = &SwitchRow(world, "Vsync", card, next(), "Vsync");
+    panel.showFrameRate = &SwitchRow(world, "ShowFrameRate", card, next(), "Show frame rate");
+    panel.reducedMotion = &SwitchRow(world, "ReducedMotion", card, next(), "Reduced motion");
+    panel.reducedFlashing = &SwitchRow(world, "ReducedFlashing", card, next(), "Reduced flashing");
+    // Room below for the leaderboard's address (about 120 units), then the buttons.
+    online::BuildLeaderboardAddressRow(world, card, y + 10.0f);
 
-    Button& reset = PillButton(world, "ResetButton", card, TOP, {560.0f, 110.0f}, {0.0f, 1190.0f}, CREAM,
-                               "RESET PROGRESS", BURNT_RED);
+    // Reset and done share the bottom line; without a way back, reset has it alone.
+    glm::vec2 resetAt = onBack ? glm::vec2(50.0f, -40.0f) : glm::vec2(0.0f, -40.0f);
+    Button& reset = PillButton(world, "ResetButton", card, onBack ? BOTTOM_LEFT : BOTTOM, {420.0f, 120.0f}, resetAt,
+                               CREAM, "RESET PROGRESS", BURNT_RED);
     reset.GetComponent<Image>()->outlineColor = BURNT_RED;
+    reset.gameObject().FindChild("Caption")->GetComponent<Text>()->fontSize = 44.0f;
     reset.OnClick.Add(&panel, &SettingsPanel::AskReset);
     if (onBack) {
-        Button& back = PillButton(world, "SettingsDoneButton", card, BOTTOM, {520.0f, 140.0f}, {0.0f, -40.0f},
+        Button& back = PillButton(world, "SettingsDoneButton", card, BOTTOM_RIGHT, {340.0f, 120.0f}, {-50.0f, -40.0f},
                                   PERFECT_GREEN, "DONE", CREAM);
         OnClick(back, std::move(onBack));
     }

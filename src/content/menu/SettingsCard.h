@@ -8,8 +8,8 @@ namespace crisp::content::menu {
 
 // Builds the card's contents into `card` (a box of SETTINGS_CARD_SIZE reference pixels),
 // and a confirmation for the progress reset over `confirmParent` (full screen). With
-// `onBack`, a back button closes it.
-inline constexpr glm::vec2 SETTINGS_CARD_SIZE{900.0f, 1500.0f};
+// `onBack`, a done button closes it.
+inline constexpr glm::vec2 SETTINGS_CARD_SIZE{900.0f, 1600.0f};
 void BuildSettingsCard(World& world, Object& card, Object& confirmParent, std::function<void()> onBack = {});
 
 }  // namespace crisp::content::menu

@@ -3,7 +3,11 @@
 #include "platform/display/Display.h"
 #include "platform/object/Object.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/Quality.h"
 #include "platform/scene/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "presentation/Accessibility.h"
 #include "progress/state/DataManager.h"
 #include "scenes/state/SceneManagerMorvel.h"
 
@@ -14,8 +18,6 @@ bool SettingsPanel::ReducedMotion() {
 }
 
 void SettingsPanel::Awake() {
-    if (postEffects)
-        postEffects->OnValueChanged.Add(this, this, [](bool on) { DataManager::SetPostFX(on); });
     if (fullscreen)
         fullscreen->OnValueChanged.Add(this, this, [](bool on) { Display::SetFullscreen(on); });
     if (vsync)
@@ -27,6 +29,12 @@ void SettingsPanel::Awake() {
         });
     if (reducedMotion)
         reducedMotion->OnValueChanged.Add(this, this, [](bool on) { Prefs::SetInt(PP_REDUCED_MOTION, on ? 1 : 0); });
+    if (reducedFlashing)
+        reducedFlashing->OnValueChanged.Add(this, this, [](bool on) { Accessibility::SetReducedFlashing(on); });
+    for (int i = 0; i < static_cast<int>(quality.size()); ++i) {
+        if (quality[i])
+            quality[i]->OnClick.Add(this, this, [this, i] { ChooseQuality(i); });
+    }
     if (confirmReset)
         confirmReset->SetActive(false);
     ShowCurrent();
@@ -43,6 +51,21 @@ void SettingsPanel::ShowCurrent() {
         showFrameRate->SetIsOnWithoutNotify(Display::ShowFrameRate());
     if (reducedMotion)
         reducedMotion->SetIsOnWithoutNotify(ReducedMotion());
+    if (reducedFlashing)
+        reducedFlashing->SetIsOnWithoutNotify(Accessibility::ReducedFlashing());
+    int chosen = static_cast<int>(Quality::Chosen());
+    for (int i = 0; i < static_cast<int>(quality.size()); ++i) {
+        Image* face = quality[i] ? quality[i]->GetComponent<Image>() : nullptr;
+        if (face)
+            face->color = i == chosen ? chosenColor : otherColor;
+    }
+}
+
+void SettingsPanel::ChooseQuality(int index) {
+    if (index < 0 || index > static_cast<int>(QualityChoice::High))
+        return;
+    Quality::Choose(static_cast<QualityChoice>(index));
+    ShowCurrent();
 }
 
 void SettingsPanel::AskReset() {

@@ -1,11 +1,18 @@
 #pragma once
-// The player's options, wherever the panel is shown: post effects, fullscreen, vsync, the
-// frame-rate label and reduced motion as switches, and a progress reset behind a
-// confirmation. The volume sliders are bound by the content to the game's Audio.
+// The player's options, wherever the panel is shown: the graphics quality as a row of
+// choices, fullscreen, vsync, the frame-rate label, reduced motion and reduced flashing as
+// switches, and a progress reset behind a confirmation. The volume sliders are bound by the
+// content to the game's Audio, the post-effects switch by a PostFXToggle.
+#include <array>
+#include <glm/glm.hpp>
+
 #include "platform/object/Component.h"
 #include "platform/ui/Toggle.h"
 
 namespace crisp {
+
+class Button;
+class Image;
 
 class SettingsPanel : public Component {
 public:
@@ -17,6 +24,12 @@ public:
     Toggle* vsync = nullptr;
     Toggle* showFrameRate = nullptr;
     Toggle* reducedMotion = nullptr;
+    Toggle* reducedFlashing = nullptr;
+    // The quality choices in the order auto, low, medium, high; a choice applies at once.
+    // The one that holds wears `chosenColor`, the others `otherColor`.
+    std::array<Button*, 4> quality{};
+    glm::vec4 chosenColor{1.0f};
+    glm::vec4 otherColor{1.0f};
     Object* confirmReset = nullptr;  // the "are you sure" card, hidden until asked
 
     static bool ReducedMotion();
@@ -24,7 +37,8 @@ public:
     // Bound to the panel's buttons.
     void AskReset();
     void CancelReset();
-    void ConfirmReset();  // wipes progress and options, then opens the scene afresh
+    void ConfirmReset();            // wipes progress and options, then opens the scene afresh
+    void ChooseQuality(int index);  // 0 auto, 1 low, 2 medium, 3 high
 
     void Awake() override;
     void OnEnable() override { ShowCurrent(); }
