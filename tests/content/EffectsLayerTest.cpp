@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/math/Math.h"
 #include "platform/object/Object.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/render/PostProcess.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Image.h"
@@ -62,6 +64,34 @@ TEST_F(EffectsLayerTest, AStreakLightsThePictureAndAGoodTapPutsItOut) {
     Seconds(1.0f);
     EXPECT_EQ(Eye().localPosition, rest);  // every shake ends where it began
     EXPECT_EQ(Time::TimeScale(), 1.0f);
+}
+
+TEST_F(EffectsLayerTest, EveryLayerOfABurstPlaysAgainEachTimeAndNoneOutlivesItsBurst) {
+    OpenBreakfast();
+    Frames(2);
+    for (const char* name : {"Perfect Particles", "MiniGame Particles", "New High Score Particles"}) {
+        SCOPED_TRACE(name);
+        Object* burst = world->Find("Toaster")->FindChild(name);  // hidden until its event
+        ASSERT_NE(burst, nullptr);
+        const ParticleEffect& own = *burst->GetComponent<ParticleEffect>();
+        std::vector<ParticleEffect*> layers;
+        for (Object* child : burst->children()) {
+            if (auto* layer = child->GetComponent<ParticleEffect>())
+                layers.push_back(layer);
+        }
+        ASSERT_FALSE(layers.empty());
+        for (int play = 0; play < 2; ++play) {
+            burst->SetActive(true);
+            Frames(1);
+            for (ParticleEffect* layer : layers) {
+                EXPECT_TRUE(layer->isPlaying()) << layer->gameObject().name() << ", play " << play;
+                // A layer hides with its burst: its specks must be gone by then.
+                EXPECT_LE(layer->TotalSeconds(), own.TotalSeconds()) << layer->gameObject().name();
+            }
+            Seconds(own.TotalSeconds() + 0.1f);
+            EXPECT_FALSE(burst->activeSelf()) << "the burst must hide itself to play again";
+        }
+    }
 }
 
 TEST_F(EffectsLayerTest, PostEffectsTurnedOffTakeTheEffectAwayAndTheRestStays) {
