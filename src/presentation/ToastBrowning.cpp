@@ -24,7 +24,7 @@ glm::vec3 Tint(ToastBrowning::Role role, ToastBrowning::Doneness doneness) {
                                       : glm::vec3(1.0f);
         case D::Golden:
             return role == R::Crumb   ? glm::vec3(0.95f, 0.7f, 0.36f)
-                   : role == R::Crust ? glm::vec3(0.76f, 0.5f, 0.29f)
+                   : role == R::Crust ? glm::vec3(0.72f, 0.46f, 0.28f)
                                       : glm::vec3(0.96f, 0.9f, 0.82f);
         case D::Charred:
             return role == R::Crumb   ? glm::vec3(0.17f, 0.12f, 0.09f)

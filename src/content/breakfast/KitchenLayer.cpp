@@ -118,7 +118,7 @@ void BuildRoom(World& world, Object& room) {
     Part(world, "Frame", window, MeshShape::RoundedBox({0.9f, 0.62f, 0.03f}, 0.012f, 2), FRAME, {0, 0, 0});
     Part(world, "Sky", window, MeshShape::Box({0.8f, 0.52f, 0.01f}), SKY, {0.0f, 0.0f, 0.016f});
     Part(world, "Mullion", window, MeshShape::Box({0.03f, 0.52f, 0.02f}), FRAME, {0.0f, 0.0f, 0.02f});
-    Part(world, "Sill", window, MeshShape::RoundedBox({1.0f, 0.03f, 0.08f}, 0.01f, 2), FRAME, {0.0f, -0.325f, 0.03f});
+    Shell(world, "Sill", window, MeshShape::RoundedBox({1.0f, 0.03f, 0.08f}, 0.01f, 2), FRAME, {0.0f, -0.325f, 0.03f});
 }
 
 // Kitchen units along the back wall on both sides of the table: cupboards under a worktop

@@ -13,6 +13,7 @@
 #include "platform/render/Color.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
+#include "presentation/Pulse.h"
 #include "presentation/RemoveWhenEnded.h"
 #include "presentation/ToastBrowning.h"
 #include "progress/play/GameplaySkinLoader.h"
@@ -29,12 +30,15 @@ const Material CRUMB_LOOK{Rgb(0xF7E6BF), 0.08f};
 const Material TOASTER_LOOK{Rgb(0xE0705A), 0.75f};
 const Material CHROME_LOOK{Rgb(0xE4E8EC), 0.5f};
 const Material OPENING_LOOK{Rgb(0x1A1210), 0.05f};
+const Material LEVER_SLOT_LOOK{Rgb(0x5A403A), 0.2f};  // a soft groove: a black line on chrome would flicker
 const Material LEVER_LOOK{Rgb(0x1E1A1A), 0.6f};
 const Material DIAL_MARK_LOOK{Rgb(0x3A2A24), 0.4f};
 // The mini-game's target: a hot gold band with a glow round it and a star beside it.
-const Material TARGET_LOOK{Rgb(0xFFE27A), 0.5f, Rgb(0xFFB300)};
-const Material TARGET_CORE_LOOK{Rgb(0xFFFFFF), 0.5f, Rgb(0xFFF0B0)};
-const Material TARGET_GLOW_LOOK{Rgb(0xFFD54F, 0.4f), 0.0f, Rgb(0xFFA000), 0.0f, true};
+const Material TARGET_LOOK{Rgb(0xFFC21F), 0.5f, Rgb(0xC07800)};
+const Material TARGET_CORE_LOOK{Rgb(0xFFF6C8), 0.5f, Rgb(0xFFE070)};
+const Material TARGET_OUTLINE_LOOK{Rgb(0x5B3216), 0.3f};
+const Material TARGET_GLOW_LOOK{Rgb(0xFFE07A, 0.5f), 0.0f, Rgb(0xFFA000), 0.0f, true};
+const Material TARGET_HALO_LOOK{Rgb(0xFFE9A0, 0.25f), 0.0f, Rgb(0xFFA000), 0.0f, true};
 
 constexpr float TOASTER_TOP = TABLE_TOP_Y + TOASTER_SIZE.y;
 constexpr float FRONT_Z = TOASTER_SIZE.z * 0.5f;  // the end facing the player
@@ -111,12 +115,12 @@ void BuildBodyDetails(World& world, Object& toaster) {
     Part(world, "Lever Track", toaster, MeshShape::RoundedBox({0.03f, trackLength + 0.034f, 0.006f}, 0.0028f, 2),
          CHROME_LOOK, {0.0f, trackMiddle, FRONT_Z + 0.001f});
     Part(world, "Lever Slot", toaster, MeshShape::RoundedBox({0.007f, trackLength + 0.012f, 0.0064f}, 0.0032f, 2),
-         OPENING_LOOK, {0.0f, trackMiddle, FRONT_Z + 0.0014f});
+         LEVER_SLOT_LOOK, {0.0f, trackMiddle, FRONT_Z + 0.0014f});
 
     // The dial, on the other side of the track from the target: a knob with a pointer,
     // and dots round it from pale to dark for how brown it toasts.
-    Object& dial = Marker(world, "Dial", toaster, {-0.042f, TABLE_TOP_Y + 0.07f, FRONT_Z});
-    Object& knob = Part(world, "Knob", dial, MeshShape::Cylinder(0.012f, 0.012f, 28), CHROME_LOOK, {0, 0, 0.006f});
+    Object& dial = Marker(world, "Dial", toaster, {-0.046f, TABLE_TOP_Y + 0.06f, FRONT_Z});
+    Object& knob = Part(world, "Knob", dial, MeshShape::Cylinder(0.011f, 0.012f, 28), CHROME_LOOK, {0, 0, 0.006f});
     knob.localRotation = math::Euler(90.0f, 0.0f, 0.0f);
     Object& pointer =
         Part(world, "Pointer", dial, MeshShape::Box({0.0022f, 0.009f, 0.002f}), DIAL_MARK_LOOK, {0.0f, 0.0f, 0.0125f});
@@ -124,27 +128,41 @@ void BuildBodyDetails(World& world, Object& toaster) {
     pointer.localPosition += pointer.localRotation * glm::vec3(0.0f, 0.0045f, 0.0f);
     const glm::vec4 shades[] = {Rgb(0xF7E6BF), Rgb(0xE9BE6E), Rgb(0xC98B3C), Rgb(0x8A5424), Rgb(0x3A2414)};
     for (int i = 0; i < 5; ++i) {
-        const float a = glm::radians(-60.0f + 30.0f * static_cast<float>(i));
-        const glm::vec3 at{-0.019f * std::sin(a), 0.019f * std::cos(a), 0.0012f};
+        const float a = glm::radians(-50.0f + 25.0f * static_cast<float>(i));
+        const glm::vec3 at{-0.017f * std::sin(a), 0.017f * std::cos(a), 0.0012f};
         Part(world, "Dial Dot", dial, MeshShape::Sphere(0.0024f, 8), Material{shades[i], 0.3f}, at);
     }
 }
 
 // What shows the mini-game's target: a band across the lever's track exactly as tall as
-// the window the lever must stop in, its glow, and a star beside the track. All ride on the
-// target marker, so they come, move and go with it.
+// the window the lever must stop in, outlined dark so it stands out on chrome and enamel
+// alike, with a beating glow round it and a star beside the track. All ride on the target
+// marker, so they come, move and go with it.
 void DressTarget(World& world, Object& target, float windowHeight) {
     const float toTrack = -TARGET_X;
     const float onFace = FRONT_Z + 0.0045f - LEVER_Z;
-    Part(world, "Target Glow", target, MeshShape::RoundedBox({0.07f, windowHeight + 0.014f, 0.002f}, 0.001f, 1),
-         TARGET_GLOW_LOOK, {toTrack + 0.008f, 0.0f, onFace});
-    Part(world, "Target Band", target, MeshShape::RoundedBox({0.05f, windowHeight, 0.004f}, 0.0015f, 2), TARGET_LOOK,
+    // The glow: two soft ovals, the outer one fainter, flattened spheres on the face.
+    for (float spread : {1.0f, 1.6f}) {
+        Object& glow =
+            Part(world, "Target Glow", target, MeshShape::Sphere(0.5f, 24),
+                 spread > 1.0f ? TARGET_HALO_LOOK : TARGET_GLOW_LOOK, {toTrack + 0.006f, 0.0f, onFace - 0.001f});
+        glow.localScale = {0.08f * spread, (windowHeight + 0.014f) * spread, 0.002f};
+        glow.GetComponent<MeshRenderer>()->castShadows = false;
+        glow.AddComponent<Pulse>().amount = 0.2f;
+    }
+    Part(world, "Target Outline", target, MeshShape::RoundedBox({0.055f, windowHeight + 0.004f, 0.004f}, 0.0018f, 2),
+         TARGET_OUTLINE_LOOK, {toTrack, 0.0f, onFace});
+    Part(world, "Target Band", target, MeshShape::RoundedBox({0.051f, windowHeight, 0.0044f}, 0.0015f, 2), TARGET_LOOK,
+         {toTrack, 0.0f, onFace + 0.0004f});
+    Part(world, "Target Core", target, MeshShape::Box({0.042f, windowHeight * 0.3f, 0.0046f}), TARGET_CORE_LOOK,
          {toTrack, 0.0f, onFace + 0.0006f});
-    Part(world, "Target Core", target, MeshShape::Box({0.04f, windowHeight * 0.25f, 0.0042f}), TARGET_CORE_LOOK,
-         {toTrack, 0.0f, onFace + 0.0008f});
-    Object& star = Part(world, "Target Star", target, MeshShape::Star(0.013f, 0.004f, 5), TARGET_LOOK,
-                        {0.0f, 0.0f, onFace + 0.001f});
-    star.localRotation = math::Euler(0.0f, 90.0f, 0.0f);  // its face towards the player
+
+    Object& star = Marker(world, "Target Star", target, {0.002f, 0.0f, onFace + 0.001f});
+    star.AddComponent<Pulse>().amount = 0.15f;
+    const glm::quat facing = math::Euler(0.0f, 90.0f, 0.0f);  // the star's face towards the player
+    Part(world, "Star Outline", star, MeshShape::Star(0.0158f, 0.003f, 5), TARGET_OUTLINE_LOOK, {0.0f, 0.0f, -0.0008f})
+        .localRotation = facing;
+    Part(world, "Star", star, MeshShape::Star(0.013f, 0.004f, 5), TARGET_LOOK, glm::vec3(0.0f)).localRotation = facing;
 }
 
 }  // namespace
@@ -236,7 +254,7 @@ void BuildToaster(World& world, Refs& refs) {
     Object& bottom = Marker(world, "Lever Bottom", toaster, {0.0f, LEVER_BOTTOM_Y, LEVER_Z});
     Object& top = Marker(world, "Lever Top", toaster, {0.0f, LEVER_TOP_Y, LEVER_Z});
     Object& lever = Marker(world, "Lever", toaster, bottom.localPosition);
-    lever.AddComponent<MeshRenderer>(MeshShape::RoundedBox({0.046f, 0.014f, 0.03f}, 0.0065f, 3), LEVER_LOOK);
+    lever.AddComponent<MeshRenderer>(MeshShape::RoundedBox({0.04f, 0.014f, 0.03f}, 0.0065f, 3), LEVER_LOOK);
     auto& handle = lever.AddComponent<crisp::toaster::Handle>();
     handle.game = refs.game;
     handle.bottom = &bottom;
