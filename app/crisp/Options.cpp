@@ -100,7 +100,7 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
         } else if (flag == "--press-when-shown") {
             if (!take())
                 return false;
-            o.desktop.pressWhenShown = value;
+            o.desktop.pressWhenShown.push_back(value);
         } else if (flag == "--hide") {
             if (!take())
                 return false;

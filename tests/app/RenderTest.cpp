@@ -147,6 +147,35 @@ TEST_F(RenderTest, EachQualityLevelDrawsItsSamplesAndSizeAndLowStillShowsTheScen
     EXPECT_LT(low.Difference(high, {pause.min + inset, pause.max - inset}), 1.0);
 }
 
+TEST_F(RenderTest, AQualityChosenInThePauseMenusSettingsAppliesInTheSameRun) {
+    struct Case {
+        const char* start;  // the run's own level
+        const char* pill;
+        const char* started;
+        const char* ended;
+    };
+    const Case cases[] = {
+        {"--quality low", "QualityHigh", "Graphics quality low (chosen on the command line: low), 0x",
+         "quality level=high scene=540x960 reason='chosen in settings: high'"},
+        {"--quality high", "QualityLow", "Graphics quality high (chosen on the command line: high), 4x",
+         "quality level=low scene=405x720 reason='chosen in settings: low'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pill);
+        std::string name = std::string("switch-") + c.pill;
+        std::string presses = std::string("--press-when-shown PauseButton --press-when-shown SettingsButton ") +
+                              "--press-when-shown " + c.pill +
+                              " --press-when-shown SettingsDoneButton --press-when-shown ResumeButton";
+        test::Picture shot = Shoot(name, std::string(c.start) + " --stats " + presses, "", 200);
+        ASSERT_EQ(shot.size, SCREEN);
+        EXPECT_GT(shot.Variance(shot.Whole()), 300.0) << "a blank picture";
+        std::string printed = ReadAll(folder.path() + name + ".log");
+        EXPECT_NE(printed.find(c.started), std::string::npos) << printed;
+        EXPECT_NE(printed.find(c.ended), std::string::npos) << printed;
+        EXPECT_NE(printed.find("press name=ResumeButton"), std::string::npos) << printed;
+    }
+}
+
 TEST_F(RenderTest, InPlayTheShadowsRedrawnWhereThingsMovedMatchAWholeNewShadowMap) {
     // Toast pops, flies and lands while the tapper plays; the frames are ones where a
     // shadow drawn from stale parts of the map has been seen to differ.

@@ -91,7 +91,8 @@ int DesktopApp::Run(World& world) {
     std::string shownScene = world.sceneName();
     Clock::time_point changeBegan{};
     bool changing = false;
-    double pressedAtMs = -1.0;
+    std::vector<double> pressedAtMs;  // of each press made
+    int pressedFrame = -1;
     auto sinceLaunch = [&](Clock::time_point t) {
         return std::chrono::duration<double, std::milli>(t - options_.processStart).count();
     };
@@ -138,12 +139,13 @@ int DesktopApp::Run(World& world) {
         glm::ivec2 drawable = window_->DrawableSize();
         world.System<Screen>().size = glm::vec2(drawable);
         renderer_->SetDrawableSize(drawable);
-        if (!options_.pressWhenShown.empty() && pressedAtMs < 0.0) {
-            Object* control = world.Find(options_.pressWhenShown);
+        if (pressedAtMs.size() < options_.pressWhenShown.size() && pressedFrame < frame) {
+            Object* control = world.Find(options_.pressWhenShown[pressedAtMs.size()]);
             Canvas* canvas = control ? RectTransform::CanvasOf(*control) : nullptr;
             if (canvas && canvas->isActiveAndEnabled()) {
                 Input::PressAt(world, RectTransform::ScreenRectOf(*control).center());
-                pressedAtMs = sinceLaunch(Clock::now());
+                pressedAtMs.push_back(sinceLaunch(Clock::now()));
+                pressedFrame = frame;
             }
         }
         Clock::time_point stepBegan = Clock::now();
@@ -188,8 +190,8 @@ int DesktopApp::Run(World& world) {
         std::printf("quality level=%s scene=%dx%d reason='%s'\n", Quality::NameOf(renderer_->quality()), scene.x,
                     scene.y, Quality::Reason().c_str());
         std::printf("%s\n", stats.Line().c_str());
-        if (pressedAtMs >= 0.0)
-            std::printf("press name=%s at_ms=%.1f\n", options_.pressWhenShown.c_str(), pressedAtMs);
+        for (std::size_t i = 0; i < pressedAtMs.size(); ++i)
+            std::printf("press name=%s at_ms=%.1f\n", options_.pressWhenShown[i].c_str(), pressedAtMs[i]);
         for (const SceneFirst& f : firsts) {
             std::printf("scene name='%s' first_frame_ms=%.1f change_ms=%.1f\n", f.name.c_str(), f.atMs, f.changeMs);
         }

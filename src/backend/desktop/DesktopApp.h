@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace crisp {
 
@@ -24,7 +25,9 @@ struct DesktopOptions {
     int frames = 0;              // > 0: run this many frames, then end
     float fixedStep = 0.0f;      // > 0: seconds each frame advances, instead of the real time
     bool stats = false;          // print frame-time figures at the end, and each scene's first frame
-    std::string pressWhenShown;  // presses this control once it is on an enabled canvas (benchmarks)
+    // Presses each control in turn once it is on an enabled canvas, a frame or more after the
+    // one before (benchmarks, and reaching a screen to look at it).
+    std::vector<std::string> pressWhenShown;
     std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
 };
 
