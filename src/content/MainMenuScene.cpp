@@ -34,10 +34,6 @@ namespace {
 
 using namespace menu;
 
-const Material CHROME{Rgb(0xD8DEE4), 0.85f};
-const Material SLOT{Rgb(0x2A2420), 0.2f};
-const Material KNOB{Rgb(0x3B2416), 0.5f};
-
 constexpr glm::vec3 WINDOW_AT{-0.45f, 0.78f, -0.89f};
 // Looking at the wall (down -Z), the picture's right is the world's -X: the wheel's corner,
 // the next panel, lies that way, and the settings the other.
@@ -51,22 +47,9 @@ Object& Pose(World& world, const char* name, Object& parent, const glm::vec3& ey
     return o;
 }
 
-// A toaster for the menu to stand the equipped skin in: chrome, two slots, a lever.
+// The gameplay's toaster, for the menu to stand the equipped skin in.
 Object& MenuToaster(World& world, Object& parent) {
-    using breakfast::TOASTER_SIZE;
-    Object& toaster = world.CreateObject("Menu Toaster", &parent);
-    Object& body = world.CreateObject("Body", &toaster);
-    body.localPosition = {0.0f, TOASTER_SIZE.y * 0.5f, 0.0f};
-    body.AddComponent<MeshRenderer>(MeshShape::RoundedBox(TOASTER_SIZE, 0.03f), CHROME);
-    for (float side : {-1.0f, 1.0f}) {
-        Object& slot = world.CreateObject("Slot", &toaster);
-        slot.localPosition = {side * breakfast::SLOT_OFFSET_X, TOASTER_SIZE.y + 0.001f, 0.0f};
-        slot.AddComponent<MeshRenderer>(MeshShape::Box({0.022f, 0.004f, 0.2f}), SLOT);
-    }
-    Object& lever = world.CreateObject("Lever", &toaster);
-    lever.localPosition = {TOASTER_SIZE.x * 0.5f + 0.012f, TOASTER_SIZE.y * 0.7f, 0.0f};
-    lever.AddComponent<MeshRenderer>(MeshShape::RoundedBox({0.024f, 0.02f, 0.05f}, 0.008f, 2), KNOB);
-    return toaster;
+    return breakfast::BuildToasterLook(world, parent, "Menu Toaster");
 }
 
 // Hidden until the camera arrives at its pose: nothing of a panel can be pressed before.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/object/ObjectTemplate.h"
+#include "platform/scene/World.h"
 
 namespace crisp::content::breakfast {
 
@@ -30,6 +31,11 @@ ObjectTemplate ThrownToastTemplate(std::string name, std::function<void(Object& 
                                    const glm::vec4& crumbColor);
 // "Toast Collect Effect": a burst of crumbs that removes itself when it has played.
 ObjectTemplate CollectEffectTemplate(const glm::vec4& crumbColor = CRUMB_COLOR);
+
+// The toaster as it looks, without its workings: the body, its two slots, the lever at the
+// foot of its track and the dial, under `parent` and standing at its origin, the lever's
+// end towards +z. The menu stands the equipped skin in its slots.
+Object& BuildToasterLook(World& world, Object& parent, const char* name);
 
 // The toaster's parts that the equipped skin dresses, by name: the two toasts shown during
 // the gameplay intro, and each slot's resting toast.

@@ -80,6 +80,18 @@ bool HaveSkins() {
     return !SkinDatabase::LoadAllSkins().empty();
 }
 
+// The slot's mouth, on the toaster's top at `slot`: a chrome rim round a dark opening the
+// toast stands in.
+void SlotMouth(World& world, Object& slot) {
+    Part(world, "Slot Rim", slot, MeshShape::RoundedBox({0.03f, 0.008f, 0.142f}, 0.004f, 2), CHROME_LOOK,
+         {0.0f, 0.001f, 0.0f});
+    Part(world, "Slot Opening", slot, MeshShape::Box({0.019f, 0.0086f, 0.128f}), OPENING_LOOK, {0.0f, 0.001f, 0.0f});
+}
+
+MeshShape LeverShape() {
+    return MeshShape::RoundedBox({0.04f, 0.014f, 0.03f}, 0.0065f, 3);
+}
+
 ToastLauncher& BuildSlot(World& world, Refs& refs, Object& toaster, const char* name, float x) {
     Object& slot = Marker(world, name, toaster, {x, TOASTER_TOP, 0.0f});
     auto& launcher = slot.AddComponent<ToastLauncher>();
@@ -92,10 +104,7 @@ ToastLauncher& BuildSlot(World& world, Refs& refs, Object& toaster, const char* 
     launcher.toastTemplate = ThrownToastTemplate();
     launcher.placeholderTrembleAmount = TREMBLE_HEIGHT;
 
-    // The slot's mouth: a chrome rim round a dark opening the toast stands in.
-    Part(world, "Slot Rim", slot, MeshShape::RoundedBox({0.03f, 0.008f, 0.142f}, 0.004f, 2), CHROME_LOOK,
-         {0.0f, 0.001f, 0.0f});
-    Part(world, "Slot Opening", slot, MeshShape::Box({0.019f, 0.0086f, 0.128f}), OPENING_LOOK, {0.0f, 0.001f, 0.0f});
+    SlotMouth(world, slot);
     return launcher;
 }
 
@@ -204,6 +213,17 @@ ObjectTemplate ThrownToastTemplate(std::string name, std::function<void(Object& 
             }};
 }
 
+Object& BuildToasterLook(World& world, Object& parent, const char* name) {
+    Object& toaster = Marker(world, name, parent, {0.0f, TABLE_TOP_Y, 0.0f});
+    Part(world, "Body", toaster, MeshShape::RoundedBox(TOASTER_SIZE, 0.03f), TOASTER_LOOK,
+         {0.0f, TOASTER_SIZE.y * 0.5f, 0.0f});
+    BuildBodyDetails(world, toaster);
+    for (float x : {-SLOT_OFFSET_X, SLOT_OFFSET_X})
+        SlotMouth(world, Marker(world, "Slot", toaster, {x, TOASTER_TOP, 0.0f}));
+    Part(world, "Lever", toaster, LeverShape(), LEVER_LOOK, {0.0f, LEVER_BOTTOM_Y, LEVER_Z});
+    return toaster;
+}
+
 void BuildToaster(World& world, Refs& refs) {
     skins::InstallSkinLooks();
     // What the thrown toast lands on; the kitchen layer draws the table itself.
@@ -254,7 +274,7 @@ void BuildToaster(World& world, Refs& refs) {
     Object& bottom = Marker(world, "Lever Bottom", toaster, {0.0f, LEVER_BOTTOM_Y, LEVER_Z});
     Object& top = Marker(world, "Lever Top", toaster, {0.0f, LEVER_TOP_Y, LEVER_Z});
     Object& lever = Marker(world, "Lever", toaster, bottom.localPosition);
-    lever.AddComponent<MeshRenderer>(MeshShape::RoundedBox({0.04f, 0.014f, 0.03f}, 0.0065f, 3), LEVER_LOOK);
+    lever.AddComponent<MeshRenderer>(LeverShape(), LEVER_LOOK);
     auto& handle = lever.AddComponent<crisp::toaster::Handle>();
     handle.game = refs.game;
     handle.bottom = &bottom;
