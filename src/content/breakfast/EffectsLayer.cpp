@@ -1,9 +1,10 @@
 // What the player feels: sparks from the slots on a perfect tap, crumbs on a good one, a
-// bonus burst and label on a mini-game hit, confetti for a new record; steam, sparkles and a
-// glow around the toaster that join as the streak climbs; the picture's post effects and the
-// record bar's tint; a saturation flash on each perfect tap; a shake after every tap; smoke
-// and slow motion when the toast burns. And two candles on the table that flicker, each its
-// own way. The player's comfort options tone it down.
+// fountain on a mini-game hit (its label is the HUD's), confetti for a new record; steam,
+// twinkles, thicker steam, a glow and grill sparks that join as the streak climbs; the
+// picture's post effects and the record bar's tint; a saturation flash on each perfect tap;
+// a shake after every tap; smoke and slow motion when the toast burns, before the game-over
+// card rises. And two candles on the table that flicker, each its own way. The player's
+// comfort options tone it down.
 #include <cstdint>
 #include <string>
 
@@ -251,7 +252,8 @@ void BuildEffects(World& world, Refs& refs) {
         }
     });
 
-    // Streams that join as the streak climbs and stop when it ends.
+    // Streams that join one by one as the streak climbs, so that each few perfect taps add
+    // something, up to the grill sparks at the cap; they stop when the streak ends.
     Object& streak = world.CreateObject("Streak Effects", &toaster);
     ParticleEffect& steam = Effect(world, "Steam", streak, SLOTS_TOP, false);
     Stream(steam, gentle.on ? 5.0f : 9.0f, 0.12f, 1.6f, 0.05f, Rgb(0xFFFFFF, 0.28f), Rgb(0xFFFFFF, 0.0f), false);
@@ -259,6 +261,14 @@ void BuildEffects(World& world, Refs& refs) {
     steam.spread = 12.0f;
     steam.emitRadius = 0.045f;
     steam.gravity = {0.0f, 0.05f, 0.0f};
+    // Later in the streak the slots pour out thicker steam on top.
+    ParticleEffect& billows = Effect(world, "Billows", streak, SLOTS_TOP, false);
+    Stream(billows, gentle.on ? 3.0f : 6.0f, 0.16f, 1.8f, 0.07f, Rgb(0xFFFFFF, 0.24f), Rgb(0xFFF4E0, 0.0f), false);
+    billows.endSize = 0.22f;
+    billows.spread = 16.0f;
+    billows.emitRadius = 0.06f;
+    billows.gravity = {0.0f, 0.06f, 0.0f};
+    billows.sizeOverLife = Curve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
     // Twinkles round the toaster's body: pale specks that swell and fade, white enough to show
     // against the yellow wall.
     ParticleEffect& sparkles = Effect(world, "Sparkles", streak, {0.0f, TOASTER_SIZE.y * 0.5f, 0.0f}, false);
@@ -292,8 +302,11 @@ void BuildEffects(World& world, Refs& refs) {
     fx.goodParticles = &good.gameObject();
     fx.miniGameParticles = &bonus.gameObject();
     fx.newHighScoreParticles = &record.gameObject();
-    fx.effectsMultiplier = {
-        {&steam.gameObject(), 3}, {&sparkles.gameObject(), 5}, {&glow.gameObject(), 7}, {&embers.gameObject(), 10}};
+    fx.effectsMultiplier = {{&steam.gameObject(), 2},
+                            {&sparkles.gameObject(), 4},
+                            {&billows.gameObject(), 6},
+                            {&glow.gameObject(), 8},
+                            {&embers.gameObject(), 10}};
     fx.recordBar = refs.recordBar;
     fx.reducedFlashing = calm;
     // The streak eases in: little at first, most of it by the tenth.
