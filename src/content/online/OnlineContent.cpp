@@ -219,14 +219,14 @@ void SwitchServices(World& world, const std::string& url, Handle<Text> status) {
     RefreshRanks(world);
     if (Text* shown = status.get())
         shown->SetText("Signing in\u2026");
-    PlayServicesInitializer::InitializePlayServices([&world, url, status](GameServices::SignInStatus result) {
+    // The answer may come after the settings card has gone (and the scene with it): the
+    // world is reached through the row's status line, never held on its own.
+    PlayServicesInitializer::InitializePlayServices([url, status](GameServices::SignInStatus result) {
         // A later switch has replaced these services: its own answer will speak.
-        if (url != InstalledUrl())
-            return;
-        RefreshRanks(world);
         Text* shown = status.get();
-        if (!shown)
+        if (url != InstalledUrl() || !shown)
             return;
+        RefreshRanks(shown->world());
         if (result == GameServices::SignInStatus::Success) {
             shown->color = TOAST;
             shown->SetText(url.empty() ? Describe(url)
