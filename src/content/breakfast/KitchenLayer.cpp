@@ -122,7 +122,7 @@ void BuildRoom(World& world, Object& room) {
 }
 
 // Kitchen units along the back wall on both sides of the table: cupboards under a worktop
-// at the table's height, and wall cupboards above, so a wide window sees a kitchen.
+// at the table's height, so a wide window sees a kitchen past the table's ends.
 void BuildCounters(World& world, Object& room) {
     const float unitDepth = 0.6f;
     const float z = WALL_Z + unitDepth * 0.5f;
@@ -134,8 +134,6 @@ void BuildCounters(World& world, Object& room) {
              {middle, FLOOR_Y + height * 0.5f, z});
         Part(world, "Worktop", room, MeshShape::RoundedBox({length + 0.02f, 0.04f, unitDepth + 0.03f}, 0.01f, 2), WOOD,
              {middle, TABLE_TOP_Y - 0.02f, z + 0.015f});
-        Part(world, "Wall Cupboards", room, MeshShape::RoundedBox({length, 0.6f, 0.34f}, 0.015f, 2), CUPBOARD,
-             {middle, 1.35f, WALL_Z + 0.17f});
         const int doors = std::max(1, static_cast<int>(length / 0.5f));
         const float door = length / static_cast<float>(doors);
         for (int i = 0; i < doors; ++i) {
@@ -144,8 +142,6 @@ void BuildCounters(World& world, Object& room) {
                  CUPBOARD_DOOR, {x, FLOOR_Y + height * 0.5f, z + unitDepth * 0.5f + 0.005f});
             Part(world, "Knob", room, MeshShape::Sphere(0.015f, 10), KNOB,
                  {x + side * (door * 0.5f - 0.07f), TABLE_TOP_Y - 0.16f, z + unitDepth * 0.5f + 0.025f});
-            Part(world, "Wall Door", room, MeshShape::RoundedBox({door - 0.03f, 0.56f, 0.02f}, 0.01f, 2), CUPBOARD_DOOR,
-                 {x, 1.35f, WALL_Z + 0.345f});
         }
     }
 }

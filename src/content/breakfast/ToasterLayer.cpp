@@ -70,9 +70,9 @@ Object& Part(World& world, const char* name, Object& parent, const MeshShape& sh
 // A loaf slice in its crust, with the crumb face a little proud of it on both sides.
 void DressPlain(Object& root) {
     World& world = root.world();
-    Part(world, ToastBrowning::CRUST, root, MeshShape::Slice(TOAST_SIZE, 0.004f, 3), CRUST_LOOK, glm::vec3(0.0f));
+    Part(world, ToastBrowning::CRUST, root, MeshShape::Slice(TOAST_SIZE, 0.004f, 2), CRUST_LOOK, glm::vec3(0.0f));
     const glm::vec3 crumb{TOAST_SIZE.x + 0.0016f, TOAST_SIZE.y - 2.0f * CRUST_BAND, TOAST_SIZE.z - 2.0f * CRUST_BAND};
-    Part(world, ToastBrowning::CRUMB, root, MeshShape::Slice(crumb, 0.0012f, 2), CRUMB_LOOK, {0.0f, -0.001f, 0.0f});
+    Part(world, ToastBrowning::CRUMB, root, MeshShape::Slice(crumb, 0.0012f, 1), CRUMB_LOOK, {0.0f, -0.001f, 0.0f});
 }
 
 // Without any skin file (a broken install) the toaster still shows plain toast.

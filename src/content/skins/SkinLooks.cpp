@@ -54,7 +54,7 @@ Piece SliceOf(const SkinPart& foot, const SkinPart& crown) {
     const glm::vec3 size{foot.size.x, top - bottom, width};
     // The rim rounds over as far as a rounded foot did; a square foot gets a slight round.
     const float bevel = foot.shape == SkinPart::Shape::RoundedBox ? foot.radius * 0.6f : 0.0012f;
-    return {MeshShape::Slice(size, bevel, 3), {foot.position.x, 0.5f * (bottom + top), foot.position.z}, {}};
+    return {MeshShape::Slice(size, bevel, 2), {foot.position.x, 0.5f * (bottom + top), foot.position.z}, {}};
 }
 
 Material MaterialOf(const SkinPart& part) {

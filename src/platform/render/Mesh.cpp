@@ -39,7 +39,7 @@ constexpr glm::vec2 SLICE_HALF[] = {
     {0.0f, -0.5f},  {0.22f, -0.5f}, {0.37f, -0.49f}, {0.43f, -0.44f}, {0.44f, -0.3f}, {0.435f, -0.05f}, {0.44f, 0.1f},
     {0.49f, 0.22f}, {0.5f, 0.33f},  {0.45f, 0.44f},  {0.33f, 0.5f},   {0.17f, 0.49f}, {0.0f, 0.465f},
 };
-constexpr int SLICE_STEPS = 4;       // samples between two outline points
+constexpr int SLICE_STEPS = 2;       // samples between two outline points
 constexpr float STAR_INNER = 0.45f;  // a star's notches, as a part of its points' radius
 
 glm::vec2 CatmullRom(const glm::vec2& p0, const glm::vec2& p1, const glm::vec2& p2, const glm::vec2& p3, float t) {
