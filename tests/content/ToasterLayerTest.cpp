@@ -235,8 +235,15 @@ TEST_F(ToasterLayerTest, TargetBandCoversTheWindowThatHitsTheTarget) {
         EXPECT_TRUE(band->activeInHierarchy());
         EXPECT_NEAR(band->position().y, bottom + (top - bottom) * at, 1e-5f);
         EXPECT_NEAR(windowHeight, game->Perfect() * (top - bottom), 1e-5f);
+        // Its glow beats while it shows, and is back at rest for the next time it shows.
+        Object* glow = miniGame->instance->FindChild("Target Glow");
+        ASSERT_TRUE(glow);
+        const glm::vec3 rest = glow->localScale;
+        Seconds(0.2f);
+        EXPECT_GT(glow->localScale.x, rest.x * 1.05f);
         TapAt(0.5f);  // a perfect tap elsewhere takes the target away
         EXPECT_FALSE(band->activeInHierarchy());
+        EXPECT_EQ(glow->localScale, rest);
     }
     EXPECT_GT(seen.size(), 1u);
 }
