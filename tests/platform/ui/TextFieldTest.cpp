@@ -39,6 +39,8 @@ protected:
         tap.OnTap.Add(this, [this] { heard.push_back("tap"); });
         Frames(1);
     }
+    // A field still being edited cancels as the world goes: while `heard` is there to hear it.
+    ~TextFieldTest() override { box.SetActive(false); }
     void Press(glm::vec2 p) {
         Input::PressAt(*world, p);
         Frames(1);
