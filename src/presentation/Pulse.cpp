@@ -26,7 +26,7 @@ void Pulse::OnDisable() {
 }
 
 void Pulse::Update() {
-    if (Accessibility::ReducedFlashing())
+    if (Accessibility::ReducedFlashing() || Accessibility::ReducedMotion())
         return;
     seconds += deltaTime();
     gameObject().localScale = restScale * FactorAt(seconds, amount, rate);

@@ -1,7 +1,8 @@
 #pragma once
 // Makes a small thing beat gently so the eye finds it (the mini-game's target): its scale
 // swells from its own by up to `amount` and back, `rate` times a second of scaled time,
-// starting from rest each time it shows. With reduced flashing it holds still.
+// starting from rest each time it shows. With reduced flashing or reduced motion it holds
+// still.
 #include <glm/glm.hpp>
 
 #include "platform/object/Component.h"
