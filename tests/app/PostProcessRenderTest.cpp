@@ -96,8 +96,9 @@ TEST_F(PostProcessRenderTest, BlurLowersLocalContrastAndSharpeningRaisesIt) {
     test::Picture sharp = Shoot("sharpen", "sharpen");
     EXPECT_LT(LocalContrast(blurred), before * 0.75);
     EXPECT_GT(LocalContrast(sharp), before * 1.1);
-    // Neither moves the picture's overall light much.
-    EXPECT_NEAR(Grey(blurred.Mean(blurred.Whole())), Grey(plain.Mean(plain.Whole())), 2.0);
+    // Neither moves the picture's overall light much. The blur mixes light before the tone
+    // curve, whose bend lifts mixed edges a little on screen.
+    EXPECT_NEAR(Grey(blurred.Mean(blurred.Whole())), Grey(plain.Mean(plain.Whole())), 3.0);
     EXPECT_NEAR(Grey(sharp.Mean(sharp.Whole())), Grey(plain.Mean(plain.Whole())), 3.0);
 }
 

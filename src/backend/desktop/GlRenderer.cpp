@@ -846,7 +846,13 @@ GlProgram* GlRenderer::Final(int variant, int samples, bool scaled) {
 void GlRenderer::DrawPost(const PostSettings& post) {
     int variant = (post.bloom ? 1 : 0) | (post.sharpen ? 2 : 0) | (post.grade ? 4 : 0) | (post.lut ? 8 : 0) |
                   (post.vignette ? 16 : 0);
-    GlProgram* final = Final(variant, 0, targetSize_ != drawable_);
+    // A blur at least this wide (in pixels) hides the half size it is worked out at, which
+    // has a quarter of the pixels to blur.
+    constexpr float HALF_SIZE_BLUR = 2.0f;
+    glm::ivec2 sourceSize = targetSize_;
+    if (post.blur && post.blurAmount * static_cast<float>(targetSize_.y) >= HALF_SIZE_BLUR)
+        sourceSize = glm::max(targetSize_ / 2, glm::ivec2(1));
+    GlProgram* final = Final(variant, 0, sourceSize != drawable_);
     if (!final) {
         DrawFinal();
         return;
@@ -883,9 +889,10 @@ void GlRenderer::DrawPost(const PostSettings& post) {
         FullScreen(blurPass_, &into, at);
     };
     if (post.blur) {
-        EnsureTarget(blurA_, size);
-        EnsureTarget(blurB_, size);
-        blur(source, blurA_, blurB_, size, post.blurAmount * static_cast<float>(size.y));
+        // The first pass reads the scene between texels: at half size, that averages 2x2.
+        EnsureTarget(blurA_, sourceSize);
+        EnsureTarget(blurB_, sourceSize);
+        blur(source, blurA_, blurB_, sourceSize, post.blurAmount * static_cast<float>(sourceSize.y));
         source = blurB_.texture;
     }
     if (post.bloom) {

@@ -6,6 +6,9 @@
 // runs them: blur and the bloom's glow in passes of their own first, then sharpening, the
 // tone curve, the saturation, the colour table and the vignette in one go. Scene text that
 // faces the camera (labels, the multiplier) is drawn over the scene, never behind it.
+// The graphics quality level sets the multisampling, the shadow map's size and taps, the
+// scene image's scale against the screen and which costly post passes may run; a new level
+// drops the images, which the next frame makes again.
 // The picture stays in the back buffer until the loop swaps it, so it can be read back.
 #include <epoxy/gl.h>
 
