@@ -98,5 +98,9 @@ for store in sqlite redis; do
 done
 
 echo
-echo "redis-benchmark on the same redis-server (50 connections, no pipelining):"
-redis-benchmark -p "$redis_port" -t zadd -n 300000 -c 50 -q | tr '\r' '\n' | grep -i zadd | tail -1
+# Its default 50 connections, and as many as wrk kept open above, so that the ratio of the
+# server's submissions to ZADD compares the same concurrency.
+for c in 50 "$connections"; do
+  echo "redis-benchmark on the same redis-server ($c connections, no pipelining):"
+  redis-benchmark -p "$redis_port" -t zadd -n 300000 -c "$c" -q | tr '\r' '\n' | grep -i zadd | tail -1
+done
