@@ -33,4 +33,29 @@ const char* TestCaseName(TestScores::TestCase testCase) {
     return "trophies";
 }
 
+void Showcase::Awake() {
+    if (!game)
+        game = world().FindObjectOfType<Game>();
+}
+
+void Showcase::Update() {
+    if (!game || game->IsStopped())
+        return;
+    if (scored_ >= burnAfter) {
+        game->CookToast();
+        scored_ = 0;
+        return;
+    }
+    if (game->ResultOfMiniGame() || game->ResultOf(game->Perfect())) {
+        game->CookToast();
+        ++scored_;
+    }
+}
+
+Showcase& AddShowcase(World& world, int burnAfter) {
+    Showcase& showcase = world.CreateObject("Showcase").AddComponent<Showcase>();
+    showcase.burnAfter = burnAfter;
+    return showcase;
+}
+
 }  // namespace crisp::content

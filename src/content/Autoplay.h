@@ -3,7 +3,9 @@
 #include <optional>
 #include <string_view>
 
+#include "core/Game.h"
 #include "core/TestScores.h"
+#include "platform/object/Component.h"
 #include "platform/scene/World.h"
 
 namespace crisp::content {
@@ -16,5 +18,24 @@ TestScores& AddAutoplay(World& world, TestScores::TestCase testCase);
 // "trophies", "perfect", "normal" or "burned"; nothing for any other name.
 std::optional<TestScores::TestCase> TestCaseFromName(std::string_view name);
 const char* TestCaseName(TestScores::TestCase testCase);
+
+// A tapper that shows the whole game in one run, for screenshots and demos: perfect taps,
+// every mini-game hit the sweep offers, and after `burnAfter` scoring taps one tap at once,
+// which burns the toast and ends the game. Named "showcase" where a tapper is chosen by name.
+class Showcase : public Component {
+public:
+    static constexpr const char* NAME = "showcase";
+    static constexpr int DEFAULT_BURN_AFTER = 24;
+
+    int burnAfter = DEFAULT_BURN_AFTER;
+    Game* game = nullptr;  // found in the scene when the tapper wakes
+
+    void Awake() override;
+    void Update() override;
+
+private:
+    int scored_ = 0;
+};
+Showcase& AddShowcase(World& world, int burnAfter = Showcase::DEFAULT_BURN_AFTER);
 
 }  // namespace crisp::content

@@ -76,6 +76,18 @@ TEST_F(TestScoresTest, TrophiesHitsTargetsThatOtherTapsPlaceAndBurnedEndsAScorin
     EXPECT_EQ(Seen("OnBurnt0Score"), 0);
 }
 
+TEST_F(TestScoresTest, TheShowcasePlaysAStreakTakesTheTargetAndEndsWithABurn) {
+    OpenBreakfast();
+    Journal(*game);
+    content::Showcase& showcase = content::AddShowcase(*world, 8);
+    EXPECT_EQ(showcase.game, game);
+    Seconds(40.0f);
+    EXPECT_EQ(Seen("OnGameOver"), 1);
+    EXPECT_GE(Seen("OnMiniGamePerfect"), 1);
+    EXPECT_EQ(Seen("OnPerfect") + Seen("OnMiniGamePerfect"), 8);
+    EXPECT_EQ(Seen("OnBurnt0Score"), 0);
+}
+
 TEST_F(TestScoresTest, NamesOfTheCases) {
     for (const char* name : {"trophies", "perfect", "normal", "burned"}) {
         auto c = content::TestCaseFromName(name);
