@@ -94,7 +94,7 @@ bool Parse(const std::vector<std::string>& args, Options& o, std::string& error)
         } else if (flag == "--autoplay") {
             if (!take())
                 return false;
-            if (!content::TestCaseFromName(value))
+            if (!content::TestCaseFromName(value) && value != content::Showcase::NAME)
                 return bad();
             o.autoplay = value;
         } else if (flag == "--press-when-shown") {

@@ -11,7 +11,7 @@ namespace crisp::app {
 inline constexpr const char* USAGE =
     "usage: crisp [--fullscreen | --windowed] [--size WxH] [--userdir DIR] [--seed N] [--scene NAME]\n"
     "             [--screenshot FILE] [--frames N] [--fixed-step SECONDS] [--stats] [--no-vsync]\n"
-    "             [--hide OBJECT]... [--autoplay trophies|perfect|normal|burned] [--leaderboard URL]\n"
+    "             [--hide OBJECT]... [--autoplay trophies|perfect|normal|burned|showcase] [--leaderboard URL]\n"
     "             [--press-when-shown CONTROL]... [--quality low|medium|high|auto]\n"
     "             [--help] [--version]";
 

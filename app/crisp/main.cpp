@@ -74,6 +74,11 @@ int main(int argc, char** argv) {
             if (w.FindObjectOfType<crisp::Game>())
                 crisp::content::AddAutoplay(w, tc);
         });
+    } else if (options.autoplay == crisp::content::Showcase::NAME) {
+        world.SetSceneBuiltHook([](crisp::World& w) {
+            if (w.FindObjectOfType<crisp::Game>())
+                crisp::content::AddShowcase(w);
+        });
     }
     world.OpenScene(options.scene);
     for (const std::string& name : options.hidden) {
