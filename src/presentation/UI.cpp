@@ -172,6 +172,9 @@ void UI::ShowGameOverPanel() {
     if (gameOverPanel->activeSelf())
         return;
     gameOverPanel->SetActive(true);
+    // The burn's label has been read by now; left up, it would stick out under the card.
+    StopRoutine(scoreResultFeedback);
+    HideResults();
     StopRoutine(gameOverRise);
     if (reducedMotion || !gameOverCard) {
         PlaceGameOverPanel(1.0f);

@@ -127,8 +127,10 @@ TEST_F(BreakfastHud, TheGameOverCardWaitsForTheSlowMotionThenPlaysAgainOrGoesBac
     EXPECT_GT(slowing, 30);
     EXPECT_LE(Time::TimeScale(), 0.5f);
     EXPECT_GT(Time::TimeScale(), 0.49f);
+    EXPECT_TRUE(ui->burned->gameObject().activeSelf()) << "the burn is told while the game slows";
     Frames(1);  // the descent sees it has arrived
     EXPECT_TRUE(ui->gameOverPanel->activeSelf());
+    EXPECT_FALSE(ui->burned->gameObject().activeSelf()) << "the burn's label sticks out under the card";
     // The card rises from below into its place, in real time.
     RectTransform* card = ui->gameOverCard->GetComponent<RectTransform>();
     EXPECT_GT(card->anchoredPosition.y, 100.0f);
