@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "ParticleLoad.h"
 #include "QuietSession.h"
 #include "platform/object/Object.h"
 #include "platform/render/ParticleEffect.h"
@@ -17,7 +18,6 @@ namespace crisp {
 namespace {
 
 constexpr float DT = 1.0f / 60.0f;
-constexpr int EFFECTS = 40;
 
 struct Scene {
     test::TempFolder folder;
@@ -29,27 +29,10 @@ struct Scene {
         session = std::make_unique<PlatformSession>(bench::QuietSession(folder.path()));
         world = std::make_unique<World>();
         session->Attach(*world);
-        for (int i = 0; i < EFFECTS; ++i) {
-            Object& o = world->CreateObject("Effect " + std::to_string(i));
-            const int column = i % 8, row = i / 8;
-            o.localPosition = glm::vec3(static_cast<float>(column) * 0.2f, 0.0f, static_cast<float>(row) * 0.2f);
-            ParticleEffect& fx = o.AddComponent<ParticleEffect>();
-            // Half stream for ever, half burst and are played again when they end.
-            fx.loop = i % 2 == 0;
-            fx.burst = fx.loop ? 0 : 40;
-            fx.rate = fx.loop ? 30.0f : 0.0f;
-            fx.lifetime = 1.2f;
-            fx.endAction = ParticleEffect::EndAction::None;
-            effects.push_back(&fx);
-        }
+        effects = bench::AddParticleLoad(*world, glm::vec3(0.0f), 0.2f);
         for (int i = 0; i < 90; ++i) world->Step(DT);  // every stream at its fullest
     }
-    void Replay() {
-        for (ParticleEffect* fx : effects) {
-            if (!fx->isPlaying())
-                fx->Play();
-        }
-    }
+    void Replay() { bench::ReplayEnded(effects); }
 };
 
 void BM_HeadlessFrame(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "ParticleLoad.h"
 #include "QuietSession.h"
 #include "content/Scenes.h"
 #include "content/breakfast/Toaster.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr float DT = 1.0f / 60.0f;
 constexpr int FRAMES_IN_THE_AIR = 30;
-constexpr int EFFECTS = 40;
 
 struct Scene {
     test::TempFolder folder;
@@ -55,26 +55,8 @@ struct Scene {
         DataManager::ForgetLoadedData();
     }
 
-    // Half stream for ever, half burst and are played again when they end, around the toaster.
-    void AddEffects() {
-        for (int i = 0; i < EFFECTS; ++i) {
-            Object& o = world->CreateObject("Bench Effect");
-            o.localPosition = glm::vec3(static_cast<float>(i % 8 - 4) * 0.05f, 0.2f, static_cast<float>(i / 8) * 0.05f);
-            ParticleEffect& fx = o.AddComponent<ParticleEffect>();
-            fx.loop = i % 2 == 0;
-            fx.burst = fx.loop ? 0 : 40;
-            fx.rate = fx.loop ? 30.0f : 0.0f;
-            fx.lifetime = 1.2f;
-            fx.endAction = ParticleEffect::EndAction::None;
-            effects.push_back(&fx);
-        }
-    }
-    void ReplayEffects() {
-        for (ParticleEffect* fx : effects) {
-            if (!fx->isPlaying())
-                fx->Play();
-        }
-    }
+    void AddEffects() { effects = bench::AddParticleLoad(*world, glm::vec3(-0.2f, 0.2f, 0.0f), 0.05f); }
+    void ReplayEffects() { bench::ReplayEnded(effects); }
 
     // Spreads the toasts over the table, a little above it or well up in the air.
     void Throw(float height) {
