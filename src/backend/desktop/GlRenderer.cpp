@@ -73,12 +73,7 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &gpu.vbo);
         glDeleteBuffers(1, &gpu.ibo);
     }
-    GLuint framebuffers[] = {sceneFbo_, resolveFbo_, shadowFbo_};
-    glDeleteFramebuffers(3, framebuffers);
-    GLuint renderbuffers[] = {sceneColorBuffer_, sceneDepth_};
-    glDeleteRenderbuffers(2, renderbuffers);
-    GLuint textures[] = {sceneColor_, resolveColor_, shadowMap_};
-    glDeleteTextures(3, textures);
+    DropTargets();
     for (Target* t : {&postSource_, &blurA_, &blurB_, &glowA_, &glowB_}) {
         glDeleteFramebuffers(1, &t->fbo);
         glDeleteTextures(1, &t->texture);
