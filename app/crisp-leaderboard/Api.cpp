@@ -78,13 +78,10 @@ bool ParseCount(const Request& r, int lo, int hi, int fallback, int& out) {
     return ec == std::errc() && p == v.data() + v.size() && out >= lo && out <= hi;
 }
 
-// A name the table can show: 1..24 bytes of well-formed UTF-8 with no control characters.
+// A name the table can show: 1..24 bytes of well-formed UTF-8 with no control characters
+// (nor a separator or a bidirectional control, which would break or turn the rows).
 bool GoodName(const std::string& name) {
-    if (name.empty() || name.size() > MAX_NAME_BYTES || !utf8::IsValid(name))
-        return false;
-    // In well-formed UTF-8 a byte below 0x80 is always a character of its own.
-    return std::none_of(name.begin(), name.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    return !name.empty() && name.size() <= MAX_NAME_BYTES && utf8::IsPlainText(name);
 }
 
 Json RowsJson(const std::vector<Row>& rows) {

@@ -111,6 +111,22 @@ std::size_t Advance(std::string_view s, std::size_t at, std::size_t count) {
     return std::min(at, s.size());
 }
 
+bool IsControl(std::uint32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x061C || c == 0x200E ||
+           c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool IsPlainText(std::string_view s) {
+    for (std::size_t at = 0; at < s.size();) {
+        std::uint32_t c = 0;
+        const std::size_t length = SequenceAt(s, at, &c);
+        if (length == 0 || IsControl(c))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 std::size_t Count(std::string_view s) {
     std::size_t n = 0;
     for (std::size_t at = 0; at < s.size(); at = Next(s, at)) ++n;

@@ -41,6 +41,16 @@ std::size_t Next(std::string_view s, std::size_t at);
 std::size_t Previous(std::string_view s, std::size_t at);
 std::size_t Advance(std::string_view s, std::size_t at, std::size_t count);
 
+// A code point that is no text to show in a name or a line someone typed: the C0 controls
+// and DEL, the C1 controls (U+0080..U+009F, NEL among them), the line and paragraph
+// separators (U+2028, U+2029), and the bidirectional marks, embeddings, overrides and
+// isolates (U+061C, U+200E, U+200F, U+202A..U+202E, U+2066..U+2069), which would turn the
+// text around them.
+bool IsControl(std::uint32_t codePoint);
+
+// Well formed, with no control character anywhere.
+bool IsPlainText(std::string_view s);
+
 // How many code points `s` holds.
 std::size_t Count(std::string_view s);
 

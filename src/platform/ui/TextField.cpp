@@ -61,7 +61,7 @@ void TextField::Type(std::string_view typed) {
             ++i;  // not a character: dropped
             continue;
         }
-        if (codePoint >= 0x20 && codePoint != 0x7F) {
+        if (!utf8::IsControl(codePoint)) {
             add.append(typed.substr(i, length));
             ++count;
         }

@@ -118,6 +118,31 @@ TEST(Utf8Test, ReplacementAndAppendRefuseWhatCannotBeEncoded) {
     EXPECT_EQ(out, "x");
 }
 
+TEST(Utf8Test, PlainTextHasNoControlSeparatorOrDirectionMark) {
+    const struct {
+        std::string_view text;
+        bool plain;
+    } cases[] = {
+        {"Crisp Toast", true},
+        {"Cr\u00e8me \u0644\u062e\u0628\u0632 \U0001F35E", true},  // right-to-left letters are text
+        {"", true},
+        {"a\tb", false},
+        {"a\x7f", false},
+        {"a\u0085b", false},       // next line, a C1 control
+        {"a\u009fb", false},       // the last C1 control
+        {"a\u00a0b", true},        // a no-break space is text
+        {"a\u2028b", false},       // line separator
+        {"a\u2029b", false},       // paragraph separator
+        {"a\u200fb", false},       // right-to-left mark
+        {"gnp\u202e.exe", false},  // right-to-left override
+        {"a\u2067b", false},       // right-to-left isolate
+        {"a\u061cb", false},       // Arabic letter mark
+        {"a\u202fb", true},        // narrow no-break space, after the overrides
+        {"a\xC2", false},          // not well formed
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8::IsPlainText(c.text), c.plain) << c.text;
+}
+
 TEST(Utf8Test, TruncationEndsOnABoundary) {
     const std::string_view s = "a\u00e9\u20ac\U0001F35E";  // 1, 2, 3 and 4 bytes
     const std::size_t byBytes[] = {0, 1, 1, 3, 3, 3, 6, 6, 6, 6, 10, 10};

@@ -66,7 +66,7 @@ TEST_F(TextFieldTest, EditsWholeCharactersAtTheCaret) {
         {"delete takes the character after the caret", nullptr, TextEdit::Delete, "abX", 3},
         {"home", nullptr, TextEdit::Home, "abX", 0},
         {"backspace at the start does nothing", nullptr, TextEdit::Backspace, "abX", 0},
-        {"control characters are dropped", "\n\t\x7f", TextEdit::End, "abX", 0},
+        {"control characters are dropped", "\n\t\x7f\u0085\u2028\u202e\u2066", TextEdit::End, "abX", 0},
         {"overlong, surrogate and out-of-range forms are dropped whole",
          "\xC0\xAF\xE0\x80\xAF\xED\xA0\x80\xF4\x90\x80\x80\xF5\x80\x80\x80", TextEdit::End, "abX", 0},
         {"past the longest, the rest is cut", "1234", TextEdit::End, "123abX", 3},
