@@ -17,33 +17,10 @@
 namespace crisp::content::menu {
 
 namespace {
-constexpr float SWITCH_PITCH = 88.0f;  // between the switch rows: compact, still a thumb apart
 // The smallest text on the card, in reference pixels: 12 screen pixels on a 360x640 phone,
 // where the card is drawn at a third of its size.
 constexpr float SMALL_TEXT = 38.0f;
 constexpr float STATUS_HEIGHT = 44.0f;  // a line of SMALL_TEXT under a field
-
-// A switch row, the whole of it the switch: a press on the caption, the track or between
-// them flips it. The row is named for its setting and holds the Toggle, so a press by that
-// name lands on it.
-Toggle& SettingSwitch(World& world, const char* name, Object& card, float y, const char* caption) {
-    Object& row = Box(world, name, card, TOP, {760.0f, SWITCH_PITCH}, {0.0f, y});
-    Text& label = Print(Box(world, "Caption", row, LEFT, {560.0f, SWITCH_PITCH}, {0.0f, 0.0f}), caption, 52.0f, CRUST);
-    label.alignment = TextAnchor::MiddleLeft;
-    // The track goes green with the knob on the right while on.
-    Object& track = Box(world, "Track", row, RIGHT, {168.0f, 80.0f}, {0.0f, 0.0f});
-    Image& trackFace = Fill(track, WithAlpha(TOAST, 0.35f), 40.0f);
-    trackFace.outlineColor = CRUST;
-    trackFace.outlineWidth = 5.0f;
-    // Off: the knob rests on the left of the bare track; on covers it.
-    Fill(Box(world, "KnobOff", track, LEFT, {64.0f, 64.0f}, {8.0f, 0.0f}), CREAM, 32.0f);
-    Object& on = FullScreen(world, "On", track);
-    Fill(on, PERFECT_GREEN, 40.0f);
-    Fill(Box(world, "Knob", on, RIGHT, {64.0f, 64.0f}, {-8.0f, 0.0f}), CREAM, 32.0f);
-    Toggle& toggle = row.AddComponent<Toggle>();
-    toggle.graphic = &on;
-    return toggle;
-}
 
 // A leaderboard field row as the card shows it: its status line in SMALL_TEXT on a line of
 // its own below the field, and a press anywhere on the row off the field (its caption, the
@@ -111,16 +88,16 @@ void BuildSettingsCard(World& world, Object& card, Object& confirmParent, std::f
     float y = 620.0f;
     auto next = [&y] {
         float at = y;
-        y += SWITCH_PITCH;
+        y += SWITCH_ROW_HEIGHT;
         return at;
     };
-    panel.postEffects = &SettingSwitch(world, "PostEffects", card, next(), "Post effects");
+    panel.postEffects = &SwitchRow(world, "PostEffects", card, next(), "Post effects");
     card.AddComponent<PostFXToggle>().toggle = panel.postEffects;
-    panel.fullscreen = &SettingSwitch(world, "Fullscreen", card, next(), "Fullscreen");
-    panel.vsync = &SettingSwitch(world, "Vsync", card, next(), "Vsync");
-    panel.showFrameRate = &SettingSwitch(world, "ShowFrameRate", card, next(), "Show frame rate");
-    panel.reducedMotion = &SettingSwitch(world, "ReducedMotion", card, next(), "Reduced motion");
-    panel.reducedFlashing = &SettingSwitch(world, "ReducedFlashing", card, next(), "Reduced flashing");
+    panel.fullscreen = &SwitchRow(world, "Fullscreen", card, next(), "Fullscreen");
+    panel.vsync = &SwitchRow(world, "Vsync", card, next(), "Vsync");
+    panel.showFrameRate = &SwitchRow(world, "ShowFrameRate", card, next(), "Show frame rate");
+    panel.reducedMotion = &SwitchRow(world, "ReducedMotion", card, next(), "Reduced motion");
+    panel.reducedFlashing = &SwitchRow(world, "ReducedFlashing", card, next(), "Reduced flashing");
     // Below, the leaderboard's address and the player's name there (about 150 units each),
     // then the buttons.
     y += 6.0f;

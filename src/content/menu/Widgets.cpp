@@ -78,20 +78,21 @@ Object& Card(World& world, const char* name, Object& parent, glm::vec2 size, glm
 }
 
 Toggle& SwitchRow(World& world, const char* name, Object& card, float y, const char* caption) {
-    Object& row = Box(world, name, card, TOP, {760.0f, 110.0f}, {0.0f, y});
-    Text& label = Print(Box(world, "Caption", row, LEFT, {520.0f, 100.0f}, {0.0f, 0.0f}), caption, 56.0f, CRUST);
+    Object& row = Box(world, name, card, TOP, {760.0f, SWITCH_ROW_HEIGHT}, {0.0f, y});
+    Text& label =
+        Print(Box(world, "Caption", row, LEFT, {560.0f, SWITCH_ROW_HEIGHT}, {0.0f, 0.0f}), caption, 52.0f, CRUST);
     label.alignment = TextAnchor::MiddleLeft;
-    // The switch: a track that goes green with a knob on the right while on.
-    Object& track = Box(world, "Switch", row, RIGHT, {180.0f, 96.0f}, {0.0f, 0.0f});
-    Image& trackFace = Fill(track, WithAlpha(TOAST, 0.35f), 48.0f);
+    // The track goes green with the knob on the right while on.
+    Object& track = Box(world, "Track", row, RIGHT, {168.0f, 80.0f}, {0.0f, 0.0f});
+    Image& trackFace = Fill(track, WithAlpha(TOAST, 0.35f), 40.0f);
     trackFace.outlineColor = CRUST;
     trackFace.outlineWidth = 5.0f;
     // Off: the knob rests on the left of the bare track; on covers it.
-    Fill(Box(world, "KnobOff", track, LEFT, {76.0f, 76.0f}, {10.0f, 0.0f}), CREAM, 38.0f);
+    Fill(Box(world, "KnobOff", track, LEFT, {64.0f, 64.0f}, {8.0f, 0.0f}), CREAM, 32.0f);
     Object& on = FullScreen(world, "On", track);
-    Fill(on, PERFECT_GREEN, 48.0f);
-    Fill(Box(world, "Knob", on, RIGHT, {76.0f, 76.0f}, {-10.0f, 0.0f}), CREAM, 38.0f);
-    Toggle& toggle = track.AddComponent<Toggle>();
+    Fill(on, PERFECT_GREEN, 40.0f);
+    Fill(Box(world, "Knob", on, RIGHT, {64.0f, 64.0f}, {-8.0f, 0.0f}), CREAM, 32.0f);
+    Toggle& toggle = row.AddComponent<Toggle>();
     toggle.graphic = &on;
     return toggle;
 }

@@ -58,7 +58,10 @@ void LandscapeAt(Object& o, glm::vec2 middle, float scale = 1.0f);
 // A shaded screen that takes every press, with a cream card on it; returns the screen. The
 // card shrinks to stay whole on a window too short for it.
 Object& Card(World& world, const char* name, Object& parent, glm::vec2 size, glm::vec2 offset, Object*& card);
-// A row on a card: a caption on the left and an on/off switch on the right.
+// A row on a card: a caption on the left and an on/off switch on the right, the whole row
+// the switch (a press on the caption, the track or between them flips it). The row is named
+// for its setting and holds the Toggle, so a press by that name lands on it.
+constexpr float SWITCH_ROW_HEIGHT = 88.0f;  // also the pitch of stacked rows: compact, still a thumb apart
 Toggle& SwitchRow(World& world, const char* name, Object& card, float y, const char* caption);
 // A row on a card: a caption above a slider across the card.
 Slider& SliderRow(World& world, const char* name, Object& card, float y, const char* caption);
