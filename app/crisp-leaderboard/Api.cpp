@@ -134,6 +134,16 @@ int Api::Limit(const std::string& key, std::int64_t now) {
     if (options_.requestsPerMinute <= 0)
         return 0;
     const std::int64_t minute = now / 60;
+    const int wait = static_cast<int>(60 - now % 60);
+    try {
+        // A store that several servers share counts for all of them: the limit holds
+        // whichever of them a client reaches.
+        if (std::optional<int> count = store_.CountRequest(key, minute))
+            return *count > options_.requestsPerMinute ? wait : 0;
+    } catch (const StoreError&) {
+        // A store that takes no writes now (a Redis out of memory): this server counts on
+        // its own meanwhile, as it does the nonces.
+    }
     std::lock_guard<std::mutex> guard(lock_);
     if (minute != sweptMinute_) {
         // Windows of past minutes are dead weight: a flood of addresses cannot grow the map
@@ -146,7 +156,7 @@ int Api::Limit(const std::string& key, std::int64_t now) {
     if (w.minute != minute)
         w = Window{minute, 0};
     if (++w.count > options_.requestsPerMinute)
-        return static_cast<int>(60 - now % 60);
+        return wait;
     return 0;
 }
 

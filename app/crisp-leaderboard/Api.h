@@ -97,7 +97,8 @@ public:
 
 private:
     Response Serve(const Request& request);  // Handle, but a store's failure is thrown
-    // Counts a request for `key` in the current minute; seconds to wait when over.
+    // Counts a request for `key` in the current minute, in the store when it keeps the
+    // counts (several servers, one limit) and here otherwise; seconds to wait when over.
     int Limit(const std::string& key, std::int64_t now);
     // When `rank` is given and the player is not cached, its row in `rank->period` is read
     // in the same trip to the store and `rank->read` set.

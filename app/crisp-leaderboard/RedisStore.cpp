@@ -4,6 +4,8 @@
 //   <prefix>table:{alltime}        sorted set of all-time bests
 //   <prefix>table:{d<day>}         sorted set of a day's bests (days since 1970), expires after 8 days
 //   <prefix>table:{w<week>}        sorted set of a week's bests (weeks from Monday), expires after 15 days
+//   <prefix>nonce:{<id>}:<nonce>   a signed request's nonce, until its window has passed
+//   <prefix>limit:{<key>}:<minute> requests of an address ("a:...") or a player ("p:...") in a minute
 // A player's hash lives in its own slot, and each table in the slot of its own tag, so the
 // players spread over the cluster and every command touches one key (one slot). A table
 // is one key: on a cluster each table is served by one node, which holds tens of millions
@@ -23,6 +25,7 @@ namespace {
 
 constexpr int DAY_TTL = 8 * 86400;
 constexpr int WEEK_TTL = 15 * 86400;
+constexpr int LIMIT_TTL = 120;
 
 struct Reply {
     redisReply* r = nullptr;
@@ -94,6 +97,22 @@ public:
         const std::string ttl = std::to_string(std::max<std::int64_t>(1, until - now));
         Reply r(Command(c, redisCommand(c, "SET %b 1 NX EX %b", key.data(), key.size(), ttl.data(), ttl.size())));
         return r.r->type == REDIS_REPLY_STATUS;
+    }
+
+    // INCR of the key's minute, and its expiry in the same round trip: a minute's count
+    // outlives the minute only as long as a clock a little off still counts into it.
+    std::optional<int> CountRequest(const std::string& key, std::int64_t minute) override {
+        redisContext* c = Connection();
+        const std::string k = prefix_ + "limit:{" + key + "}:" + std::to_string(minute);
+        redisAppendCommand(c, "INCR %b", k.data(), k.size());
+        redisAppendCommand(c, "EXPIRE %b %d", k.data(), k.size(), LIMIT_TTL);
+        Reply count(Next(c));
+        Reply expiry(Next(c));
+        if (!count.ok())
+            throw StoreError(Refusal(count));
+        if (count.r->type != REDIS_REPLY_INTEGER)
+            throw StoreError("Redis answered the count with something else");
+        return static_cast<int>(std::min<long long>(count.r->integer, INT32_MAX));
     }
 
     std::optional<Player> FindPlayer(const std::string& id) override {

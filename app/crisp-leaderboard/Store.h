@@ -89,6 +89,11 @@ public:
                                           std::int64_t now) {
         return std::nullopt;
     }
+    // Counts one request of `key` (an address or a player) in `minute` (minutes since 1970)
+    // and answers the minute's count so far. A store that several servers share keeps the
+    // counts where each of them sees them, so they hold one limit between them; one that
+    // keeps none answers nothing, and the server counts itself.
+    virtual std::optional<int> CountRequest(const std::string& key, std::int64_t minute) { return std::nullopt; }
     // Changes when the store may have lost players it held (a Redis that came back empty):
     // whatever a caller remembers of the store's players is stale from then on.
     virtual std::uint64_t Generation() const { return 0; }

@@ -282,6 +282,67 @@ TEST_P(ApiTest, MoreThanSixtyRequestsAMinuteFromAPlayerOrAnAddressGet429) {
     EXPECT_EQ(Call("GET", "/v1/rank", {}, ann, "10.1.0.1").status, 200);
 }
 
+// Servers on one Redis hold one limit between them (the counts are in Redis, and go with
+// their minute); on SQLite each server counts its own. A Redis that refuses writes leaves
+// each server counting on its own, not no limit at all.
+TEST_P(ApiTest, ServersOnASharedStoreHoldOneLimit) {
+    std::string error;
+    std::unique_ptr<Store> second = redis ? OpenRedis("127.0.0.1", redis->port(), "t:", error) : nullptr;
+    ASSERT_TRUE(!redis || second) << error;
+    ApiOptions options;
+    options.now = [this] { return now; };
+    Api other(second ? *second : *store, options);
+    auto top = [](Api& api, const std::string& address) {
+        Request r = At("GET", "/v1/top");
+        r.address = address;
+        return api.Handle(r).status;
+    };
+    const std::string ann = Register("ann");
+    now += 600;
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_EQ(top(*api, "10.2.0.1"), 200);
+        ASSERT_EQ(top(other, "10.2.0.1"), 200);
+    }
+    EXPECT_EQ(top(other, "10.2.0.1"), redis ? 429 : 200) << "the 61st request of the minute";
+    EXPECT_EQ(top(*api, "10.2.0.1"), redis ? 429 : 200);
+    // A player's count is shared too, whichever addresses the requests come from.
+    for (int i = 0; i < 60; ++i) {
+        Request r = At("GET", "/v1/rank");
+        r.authorization = Sign(ann, "GET", "/v1/rank", "", now);
+        r.address = "10.3.0." + std::to_string(i);
+        ASSERT_EQ((i % 2 ? *api : other).Handle(r).status, 200) << i;
+    }
+    Request r = At("GET", "/v1/rank");
+    r.authorization = Sign(ann, "GET", "/v1/rank", "", now);
+    r.address = "10.4.0.1";
+    EXPECT_EQ(other.Handle(r).status, redis ? 429 : 200);
+    now += 60;
+    EXPECT_EQ(top(other, "10.2.0.1"), 200) << "a new minute";
+    if (!redis)
+        return;
+
+    // Every count expires: the keys do not pile up minute after minute.
+    redisContext* c = redisConnect("127.0.0.1", redis->port());
+    ASSERT_TRUE(c && !c->err);
+    auto* keys = static_cast<redisReply*>(redisCommand(c, "KEYS t:limit:*"));
+    ASSERT_TRUE(keys && keys->type == REDIS_REPLY_ARRAY);
+    EXPECT_GE(keys->elements, 3u);
+    for (std::size_t i = 0; i < keys->elements; ++i) {
+        auto* ttl = static_cast<redisReply*>(redisCommand(c, "TTL %s", keys->element[i]->str));
+        EXPECT_TRUE(ttl->integer > 0 && ttl->integer <= 120) << keys->element[i]->str << " " << ttl->integer;
+        freeReplyObject(ttl);
+    }
+    freeReplyObject(keys);
+    redisFree(c);
+
+    RedisCli("CONFIG SET maxmemory-policy noeviction");
+    RedisCli("CONFIG SET maxmemory 1");
+    now += 60;
+    for (int i = 0; i < 60; ++i) ASSERT_EQ(top(*api, "10.5.0.1"), 200) << i;
+    EXPECT_EQ(top(*api, "10.5.0.1"), 429) << "counted by the server while Redis takes no writes";
+    RedisCli("CONFIG SET maxmemory 0");
+}
+
 // A full disk (SQLite's commit fails) or a Redis out of memory (its writes are refused): the
 // submission is 503 with a reason, not an answer computed before the write failed, and what
 // is read afterwards is what was acknowledged.
