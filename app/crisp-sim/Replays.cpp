@@ -3,27 +3,19 @@
 #include <ostream>
 
 #include "common/CommandLine.h"
+#include "common/Playback.h"
 #include "content/Autoplay.h"
-#include "content/Scenes.h"
-#include "content/online/OnlineContent.h"
 #include "core/Game.h"
 #include "crisp-sim/Trace.h"
 #include "platform/files/Files.h"
 #include "platform/object/Handle.h"
 #include "platform/prefs/Prefs.h"
-#include "platform/render/Screen.h"
 #include "platform/scene/World.h"
-#include "platform/services/MainThread.h"
-#include "platform/session/PlatformSession.h"
-#include "state/progress/DataManager.h"
-#include "state/scenes/PersistByName.h"
-#include "state/services/OnlineServices.h"
 
 namespace crisp::sim {
 
 std::string GameVersion() {
-    const std::string line = cli::CommandLine("crisp").Version();  // "crisp <version>"
-    return line.substr(line.find(' ') + 1);
+    return playback::GameVersion();
 }
 
 std::vector<ReplayFile> StartFiles() {
@@ -115,66 +107,30 @@ int PlaybackMain(const std::vector<std::string>& args, std::ostream& out, std::o
         err << "crisp-sim: " << problem << '\n';
         return cli::EXIT_FAILED;
     }
-    const std::string folder = Files::MakeTempFolder("crisp-replay-");
-    if (folder.empty()) {
-        err << "crisp-sim: cannot make a temporary user folder\n";
-        return cli::EXIT_FAILED;
-    }
+    std::unique_ptr<RunHook> hook;
+    playback::Options options;
+    options.echoLog = echoLog;
+    options.sceneBuilt = [&](World& w) {
+        if (!hook)
+            hook = std::make_unique<RunHook>(w, trace ? &out : nullptr, replay.autoplay);
+        hook->SceneBuilt(w);
+    };
+    const playback::Played played = playback::Play(replay, options);
     int code = cli::EXIT_OK;
-    {
-        DataManager::ForgetLoadedData();
-        PersistByName::ForgetAll();
-        UserFolders::Configure(folder);
-        ReplayPlayer player(replay);
-        if (!player.PlaceFiles(problem)) {
-            err << "crisp-sim: cannot place the replay's files: " << problem << '\n';
-            Files::RemoveTree(folder);
-            return cli::EXIT_FAILED;
+    if (!played.ok) {
+        err << "crisp-sim: " << path << ": " << played.problem << '\n';
+        code = cli::EXIT_FAILED;
+    } else {
+        out << "replay frames=" << played.frames << " seconds=" << Fixed(replay.Seconds()) << " score=" << played.score;
+        if (replay.score)
+            out << " recorded=" << *replay.score;
+        out << '\n';
+        if (replay.score && *replay.score != played.score) {
+            err << "crisp-sim: the replay ended on " << played.score << ", not on the " << *replay.score
+                << " it recorded\n";
+            code = cli::EXIT_FAILED;
         }
-        PlatformOptions platform;
-        platform.userDir = folder;
-        platform.seed = replay.seed;
-        platform.echoLog = echoLog;
-        PlatformSession session(platform);
-        // The services as the game installs them, so a game over goes on as it went.
-        content::online::InstallServicesAtLaunch("");
-        {
-            World world;
-            session.Attach(world);
-            world.System<MainThreadCalls>();
-            world.System<Screen>().size = glm::vec2(replay.screen);
-            content::RegisterScenes(world);
-            if (!world.HasScene(replay.scene)) {
-                err << "crisp-sim: " << path << ": the replay opens " << cli::Quoted(replay.scene)
-                    << ", a scene this game does not have\n";
-                code = cli::EXIT_FAILED;
-            } else {
-                RunHook hook(world, trace ? &out : nullptr, replay.autoplay);
-                world.SetSceneBuiltHook([&hook](World& w) { hook.SceneBuilt(w); });
-                player.InstallClock();
-                world.OpenScene(replay.scene);
-                while (!player.done() && !world.quitRequested()) world.Step(player.Feed(world));
-                const Game* game = hook.game();
-                const std::int64_t score = game ? game->Score() : 0;
-                out << "replay frames=" << player.frame() << " seconds=" << Fixed(replay.Seconds())
-                    << " score=" << score;
-                if (replay.score)
-                    out << " recorded=" << *replay.score;
-                out << '\n';
-                if (replay.score && *replay.score != score) {
-                    err << "crisp-sim: the replay ended on " << score << ", not on the " << *replay.score
-                        << " it recorded\n";
-                    code = cli::EXIT_FAILED;
-                }
-                world.Quit();
-                world.SetSceneBuiltHook({});
-            }
-        }
-        OnlineServices::Uninstall();
-        Prefs::Close();
     }
-    DataManager::FinishWrites();  // the disk is done with the replay's folder before it goes
-    Files::RemoveTree(folder);
     out.flush();
     return code;
 }

@@ -1,0 +1,42 @@
+#pragma once
+// A replay played headless with the game's own rules: the same scenes, services and files
+// the run began with, each frame stepped with its recorded time and input. crisp-sim
+// --replay and the leaderboard server's check of a submitted score both play through here.
+//
+// One replay plays at a time in a process: the game keeps process-wide objects (the user
+// folders, the clock, the preferences, the save record), which a run sets up and takes
+// down again.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/replay/Replay.h"
+
+namespace crisp {
+class World;
+}  // namespace crisp
+
+namespace crisp::playback {
+
+// This build's version ("0.1.0"), the one its replays carry and the one it plays.
+std::string GameVersion();
+
+struct Options {
+    bool echoLog = false;  // the game's log lines on standard output too
+    // After each scene is built (the first and every reload), before the run looks for
+    // its Game: a trace follows it here, the automatic tapper joins it.
+    std::function<void(World&)> sceneBuilt;
+};
+
+struct Played {
+    bool ok = false;         // false: the replay could not be played; `problem` says why
+    std::string problem;     // one line
+    std::int64_t score = 0;  // the last scene's Game at the end; 0 without one
+    std::size_t frames = 0;  // stepped
+};
+
+// Plays `replay` (read for this build) to its last frame, or until the game quits, on a
+// fresh temporary user folder holding the files it began with, removed afterwards.
+Played Play(const Replay& replay, const Options& options = {});
+
+}  // namespace crisp::playback
