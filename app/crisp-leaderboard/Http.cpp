@@ -138,12 +138,14 @@ struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
 // worker, writes the answer, and again. Every step runs on the connection's strand.
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(std::shared_ptr<HttpServer::State> state, tcp::socket socket, std::string address, std::uint64_t id)
+    Session(std::shared_ptr<HttpServer::State> state, tcp::socket socket, std::string address, std::uint64_t id,
+            bool proxy)
         : state_(std::move(state)),
           socket_(std::move(socket)),
           timer_(socket_.get_executor()),
           address_(std::move(address)),
-          id_(id) {}
+          id_(id),
+          proxy_(proxy) {}
     ~Session() { state_->Forget(id_, address_); }
 
     void Start() {
@@ -240,6 +242,14 @@ private:
         SplitTarget(r.target, r);
         r.authorization = std::string(req[http::field::authorization]);
         r.address = address_;
+        if (proxy_) {
+            // The proxy's word for its client, when it is an address; its own requests (a
+            // health check) carry none and count as its own.
+            ErrorCode bad;
+            const auto client = asio::ip::make_address(std::string(req["X-Real-IP"]), bad);
+            if (!bad)
+                r.address = client.to_string();
+        }
         // A body of neither a stated length nor chunks: whatever bytes follow cannot be told
         // from the next request, so the connection goes after the answer. The method and the
         // path are the first faults to name.
@@ -335,6 +345,7 @@ private:
     asio::steady_timer timer_;
     std::string address_;
     std::uint64_t id_;
+    bool proxy_;  // from a trusted proxy: the client is the one its X-Real-IP names
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::string out_;
@@ -361,12 +372,14 @@ void HttpServer::State::Accept() {
         }
         ErrorCode peerError;
         const std::string address = socket.remote_endpoint(peerError).address().to_string();
+        const auto& proxies = self->options.trustedProxies;
+        const bool proxy = !peerError && std::find(proxies.begin(), proxies.end(), address) != proxies.end();
         bool admitted = false;
         std::uint64_t id = 0;
         if (!peerError) {
             std::lock_guard<std::mutex> guard(self->lock);
             int& held = self->perAddress[address];
-            if (held < self->options.maxPerAddress &&
+            if ((proxy || held < self->options.maxPerAddress) &&
                 self->sessions.size() < static_cast<std::size_t>(self->options.maxConnections)) {
                 ++held;
                 id = ++self->nextId;
@@ -384,7 +397,7 @@ void HttpServer::State::Accept() {
         // last one, which the client delays: 40 ms a request on a kept-alive connection.
         ErrorCode ignored;
         socket.set_option(tcp::no_delay(true), ignored);
-        auto session = std::make_shared<Session>(self, std::move(socket), address, id);
+        auto session = std::make_shared<Session>(self, std::move(socket), address, id, proxy);
         {
             std::lock_guard<std::mutex> guard(self->lock);
             self->sessions.emplace(id, session);

@@ -14,10 +14,14 @@
 // the path does not take 405 with Allow, a POST without Content-Length or chunks 411, a
 // body over the limit 413, a method HTTP does not know 501, a request that is not HTTP
 // 400, one that outlasts its deadline 408.
+//
+// Behind a proxy (nginx), every connection comes from the proxy: the client's address is
+// taken from X-Real-IP, and only on connections from a peer the server is told to trust.
 #include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace crisp::leaderboard {
 
@@ -36,6 +40,11 @@ struct HttpOptions {
     int maxConnections = 20000;
     int maxPerAddress = 64;
     std::size_t maxHeaderBytes = 8192;
+    // Peers (addresses as text, "127.0.0.1") that are this server's own proxies: a request
+    // from one is the client's of its X-Real-IP header, which the proxy sets, for the rate
+    // limit; and a proxy, holding the connections of many clients, is not held to
+    // maxPerAddress. From any other peer the header is ignored.
+    std::vector<std::string> trustedProxies;
 };
 
 class HttpServer {

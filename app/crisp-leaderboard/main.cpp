@@ -1,4 +1,5 @@
 // crisp-leaderboard: the game's leaderboard server. See ABOUT and DOCS, or run it with --help.
+#include <arpa/inet.h>
 #include <signal.h>
 #include <sodium.h>
 
@@ -58,6 +59,10 @@ closes), an idle kept-alive connection goes after --idle-timeout, and one addres
 at most --max-per-address connections (--max-connections in all): one more is closed at
 once. Requests pipelined on a connection are answered in their order.
 
+Behind a proxy: give its address with --trusted-proxy, and have it set X-Real-IP to the
+client's (nginx: proxy_set_header X-Real-IP $remote_addr). Servers on one Redis share the
+limits: a client reaching any of them is counted once.
+
 Rules: a player submits only for itself. A score is kept only when it beats the player's best in a table.
 A score is refused (422) when it is negative or higher than the game allows in the time
 since the player's first session: each scoring tap is worth at most the game's highest
@@ -72,6 +77,8 @@ Every statement is prepared; nothing a client sends reaches another player's row
 Redis keys (hash tags in braces, so each key sits in one Redis Cluster slot):
   <prefix>player:{<id>}    hash: name, secret (K, the hash of the secret), since
   <prefix>nonce:{<id>}:<n> a nonce used, kept 61 s past its request's time
+  <prefix>limit:{<k>}:<m>  requests in minute m (since 1970) of an address (k = a:ADDRESS)
+                           or a player (k = p:ID), kept 2 minutes
   <prefix>table:{alltime}  sorted set: all-time bests
   <prefix>table:{d<day>}   sorted set: the bests of a day (days since 1970), kept 8 days
   <prefix>table:{w<week>}  sorted set: the bests of a week (from Monday), kept 15 days
@@ -90,6 +97,16 @@ bool HostPort(const std::string& text, std::string& host, int& port) {
     const char* e = text.data() + text.size();
     auto [p, ec] = std::from_chars(b, e, port);
     return ec == std::errc() && p == e && b != e && port >= 0 && port <= 65535;
+}
+
+// The address as the server names a peer ("::1", not "0::1"); empty when it is none.
+std::string CanonicalAddress(const std::string& text) {
+    unsigned char bytes[sizeof(in6_addr)];
+    char out[INET6_ADDRSTRLEN];
+    for (int family : {AF_INET, AF_INET6})
+        if (inet_pton(family, text.c_str(), bytes) == 1 && inet_ntop(family, bytes, out, sizeof out))
+            return out;
+    return {};
 }
 
 int Fail(const std::string& why) {
@@ -155,6 +172,21 @@ int main(int argc, char** argv) {
                          "requests a minute allowed from one player and from one address\n"
                          "(default 60; 0 turns the limit off, for load tests only)",
                          0);
+    app.add_option_function<std::vector<std::string>>(
+           "--trusted-proxy",
+           [&http](const std::vector<std::string>& given) {
+               for (const std::string& text : given) {
+                   const std::string address = CanonicalAddress(text);
+                   if (address.empty())
+                       crisp::cli::Refuse("--trusted-proxy", text, "an IPv4 or IPv6 address");
+                   http.trustedProxies.push_back(address);
+               }
+           },
+           "a proxy of this server's own (repeatable): a request that comes from it\n"
+           "counts against the limits of the address its X-Real-IP header names, and it\n"
+           "may hold more than --max-per-address connections. The header of any other\n"
+           "peer is ignored: without this, every client behind a proxy is the proxy")
+        ->type_name("ADDRESS");
     app.add_flag("--accept-bearer", api.acceptBearer,
                  "also take \"Authorization: Bearer <player>:<secret>\", as game builds from\n"
                  "before signing send it (a captured request of that form can be replayed\n"

@@ -292,5 +292,62 @@ TEST_P(HttpLimits, OneAddressHoldsAtMostItsShareOfConnections) {
 
 INSTANTIATE_TEST_SUITE_P(Workers, HttpLimits, ::testing::Values(8, 0));
 
+// Behind a proxy: the client a trusted proxy names in X-Real-IP is the one the limits
+// count, and the proxy may hold more connections than one address. Any other peer's header
+// is ignored, and so is a trusted proxy's that names no address.
+TEST(Http, OnlyATrustedProxyNamesTheClient) {
+    ASSERT_GE(sodium_init(), 0);
+    test::Folder folder;
+    std::string error;
+    std::unique_ptr<Store> store = OpenSqlite(folder.path() + "board.sqlite", error);
+    ASSERT_TRUE(store) << error;
+    ApiOptions options;
+    options.requestsPerMinute = 2;
+    Api api(*store, options);
+    HttpOptions http;
+    http.maxPerAddress = 2;
+    http.trustedProxies = {"127.0.0.1"};
+    HttpServer server(api, http);
+    const int port = server.Bind("127.0.0.1", 0, error);
+    ASSERT_GT(port, 0) << error;
+    std::thread serving([&] { server.Run(); });
+    auto top = [port](const char* from, const std::string& realIp) {
+        const int s = Connect(port, from);
+        const std::string ask = "GET /v1/top?n=1 HTTP/1.1\r\nHost: t\r\n" +
+                                (realIp.empty() ? "" : "X-Real-IP: " + realIp + "\r\n") + "Connection: close\r\n\r\n";
+        send(s, ask.data(), ask.size(), 0);
+        const int status = Parse(Drain(s)).status;
+        close(s);
+        return status;
+    };
+    struct Case {
+        const char* from;
+        std::string realIp;
+        int status;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", "198.51.100.1", 200},
+        {"127.0.0.1", "198.51.100.1", 200},
+        {"127.0.0.1", "198.51.100.1", 429},  // that client's third
+        {"127.0.0.1", "2001:db8::1", 200},   // another client, through the same proxy
+        {"127.0.0.2", "198.51.100.7", 200},
+        {"127.0.0.2", "198.51.100.8", 200},
+        {"127.0.0.2", "198.51.100.9", 429},  // not a proxy: the header changes nothing
+        {"127.0.0.1", "", 200},
+        {"127.0.0.1", "198.51.100.1, 10.0.0.1", 200},
+        {"127.0.0.1", "not an address", 429},  // the proxy's own third
+    };
+    for (const Case& c : cases) EXPECT_EQ(top(c.from, c.realIp), c.status) << c.from << " naming " << c.realIp;
+
+    int held[3];
+    for (int& h : held) h = Connect(port, "127.0.0.1");
+    for (int i = 0; i < 200 && server.Connections() != 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(server.Connections(), 3u) << "the proxy held to one address's share";
+    for (int h : held) close(h);
+    server.Stop();
+    serving.join();
+}
+
 }  // namespace
 }  // namespace crisp::leaderboard
