@@ -13,6 +13,7 @@
 
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
+#include "platform/replay/Replay.h"
 #include "platform/services/MainThread.h"
 #include "platform/text/Utf8.h"
 #include "state/services/LeaderboardAddress.h"
@@ -51,6 +52,21 @@ std::string Hex(const unsigned char* bytes, std::size_t n) {
     sodium_bin2hex(out.data(), out.size(), bytes, n);
     out.pop_back();
     return out;
+}
+
+// The body of a submission: the score, and the base64 of the replay of the game that set
+// it when the game kept one small enough for the server to take.
+std::string SubmissionBody(std::int64_t score, const std::string& replayPath) {
+    Json body{{"score", score}};
+    Files::ReadResult read = Files::ReadFile(replayPath, LeaderboardClient::MAX_REPLAY_BYTES);
+    if (read.ok() && !read.bytes.empty()) {
+        std::string encoded(sodium_base64_ENCODED_LEN(read.bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+        sodium_bin2base64(encoded.data(), encoded.size(), read.bytes.data(), read.bytes.size(),
+                          sodium_base64_VARIANT_ORIGINAL);
+        encoded.pop_back();  // its terminating zero
+        body["replay"] = std::move(encoded);
+    }
+    return body.dump();
 }
 
 // The header that signs a request: HMAC-SHA256 over the method, the path with its query,
@@ -455,8 +471,11 @@ void LeaderboardClient::Authenticate(Interactivity, std::function<void(SignInSta
 }
 
 void LeaderboardClient::ReportScore(std::int64_t score, const std::string&, std::function<void(bool)> done) {
-    Enqueue({[this, session = session_, score, done]() -> Answer {
-                 const Reply r = Call("POST", "/v1/scores", Json{{"score", score}}.dump(), true);
+    // The game kept the replay of the game that set the record: it goes with the score, so
+    // the server can play it and mark the score verified.
+    std::string replayPath = ReplayShelf::Folder() + "record-" + std::to_string(score) + Replay::EXTENSION;
+    Enqueue({[this, session = session_, score, done, replayPath]() -> Answer {
+                 const Reply r = Call("POST", "/v1/scores", SubmissionBody(score, replayPath), true);
                  bool ok = false, nonsense = false;
                  if (!r.reached) {
                      Unreachable(r.why);

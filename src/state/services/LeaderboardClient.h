@@ -45,7 +45,11 @@ public:
 
     void Authenticate(Interactivity mode, std::function<void(SignInStatus)> done) override;
     bool IsAuthenticated() const override;
+    // With the score goes the replay the game kept of the game that set it
+    // (record-<score>.crisprec), base64 in the body's "replay", when there is one of at
+    // most MAX_REPLAY_BYTES: the server plays it and marks the score verified.
     void ReportScore(std::int64_t score, const std::string& leaderboardId, std::function<void(bool)> done) override;
+    static constexpr std::size_t MAX_REPLAY_BYTES = 192 * 1024;
     void LoadPlayerScore(const std::string& leaderboardId, std::function<void(Score)> done) override;
     void LoadTable(const std::string& leaderboardId, TimeSpan span, int top, int around,
                    std::function<void(Table)> done) override;

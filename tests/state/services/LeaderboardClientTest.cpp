@@ -21,6 +21,7 @@
 
 #include "platform/files/Files.h"
 #include "platform/log/Log.h"
+#include "platform/replay/Replay.h"
 #include "platform/services/MainThread.h"
 #include "state/services/LeaderboardClient.h"
 #include "support/TestWorld.h"
@@ -73,6 +74,11 @@ public:
         std::lock_guard<std::mutex> guard(lock_);
         return asked_;
     }
+    // The bodies of the submissions, in order.
+    std::vector<Json> Submissions() const {
+        std::lock_guard<std::mutex> guard(lock_);
+        return submissions_;
+    }
     bool WasAsked(const std::string& path) const {
         for (const std::string& a : Asked())
             if (a.rfind(path, 0) == 0)
@@ -104,6 +110,7 @@ private:
         } else if (req.path == "/v1/sessions") {
             reply.body = Json{{"player", player}, {"since", 0}}.dump();
         } else if (req.path == "/v1/scores") {
+            submissions_.push_back(body);
             reply.body = R"({"kept":true,"best":10})";
         } else if (req.path == "/v1/rank") {
             reply.body = R"({"rank":1,"score":10,"ranked":true})";
@@ -131,6 +138,7 @@ private:
     std::set<std::string> trickled_;
     std::set<std::string> players_;
     std::vector<std::string> asked_;
+    std::vector<Json> submissions_;
     int made_ = 0;
 };
 
@@ -401,6 +409,26 @@ TEST_F(LeaderboardClientTest, TheChosenNameIsSentAndARefusalOfItIsKept) {
     EXPECT_EQ(SignIn(client), Status::Success);
     EXPECT_EQ(client.NameRefusal(), "");
     EXPECT_EQ(server.Asked()[1], "/v1/players A name far longer than t");
+}
+
+TEST_F(LeaderboardClientTest, AScoreGoesWithTheReplayOfTheGameThatSetItWhenTheGameKeptOne) {
+    ScriptedServer server;
+    LeaderboardClient client(server.url(), folder.path());
+    ASSERT_EQ(SignIn(client), Status::Success);
+    const std::string kept = ReplayShelf::Folder() + "record-10" + Replay::EXTENSION;
+    ASSERT_TRUE(Files::MakeFolders(ReplayShelf::Folder()));
+    ASSERT_TRUE(Files::WriteAtomic(kept, Bytes{'C', 'R', 'I', 'S', 'P', 'R', 'E', 'C', 1}));
+    // Too large for the server to take: the score goes alone.
+    ASSERT_TRUE(Files::WriteAtomic(ReplayShelf::Folder() + "record-12" + Replay::EXTENSION,
+                                   Bytes(LeaderboardClient::MAX_REPLAY_BYTES + 1, 7)));
+    int answers = 0;
+    for (std::int64_t score : {10, 11, 12}) client.ReportScore(score, "board", [&](bool ok) { answers += ok; });
+    ASSERT_TRUE(Until([&] { return answers == 3; }));
+    const std::vector<Json> sent = server.Submissions();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], (Json{{"score", 10}, {"replay", "Q1JJU1BSRUMB"}}));
+    EXPECT_EQ(sent[1], (Json{{"score", 11}})) << "no replay was kept of an 11";
+    EXPECT_EQ(sent[2], (Json{{"score", 12}}));
 }
 
 }  // namespace
