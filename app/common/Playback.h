@@ -39,4 +39,17 @@ struct Played {
 // fresh temporary user folder holding the files it began with, removed afterwards.
 Played Play(const Replay& replay, const Options& options = {});
 
+// For tests and benchmarks: a run of the breakfast scene recorded headless as the game
+// records one, `frames` frames of `micros` each, tapped through the input by a steady
+// player `delayFrames` frames after the sweep enters the good window; the score it ended
+// on is recorded.
+struct SteadyGame {
+    std::uint64_t seed = 1;
+    std::size_t frames = 600;
+    std::uint32_t micros = 16667;
+    int delayFrames = 1;
+    std::int64_t clockTicks = 639'000'000'000'000'000;  // 2026
+};
+Replay RecordSteadyGame(const SteadyGame& game);
+
 }  // namespace crisp::playback
