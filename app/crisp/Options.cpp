@@ -74,6 +74,14 @@ void Declare(cli::CommandLine& cli, Options& o) {
            [&o](const std::string& text) {
                if (!Size(text, o.desktop.windowSize))
                    cli::Refuse("--size", text, "a width and a height in points, such as 540x960");
+               glm::ivec2 least = DesktopOptions::MIN_WINDOW_SIZE;
+               glm::ivec2 taken = glm::max(o.desktop.windowSize, least);
+               if (taken != o.desktop.windowSize) {
+                   auto wxh = [](glm::ivec2 s) { return std::to_string(s.x) + "x" + std::to_string(s.y); };
+                   o.notes.push_back("--size " + text + " is below the smallest window, " + wxh(least) + ": using " +
+                                     (taken == least ? std::string("that") : wxh(taken)));
+                   o.desktop.windowSize = taken;
+               }
            },
            "the window's size in points (default 540x960)")
         ->type_name("WxH");

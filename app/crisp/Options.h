@@ -24,6 +24,7 @@ struct Options {
     std::string replayPath;           // plays this replay in the window instead
     bool trace = false;               // the Game's events on standard output, as crisp-sim --trace prints them
     bool report = false;              // writes a bug report and exits
+    std::vector<std::string> notes;   // what was taken otherwise than asked, said once the run starts
 };
 
 // Declares the game's options on `cli`, each read into `options`.

@@ -138,6 +138,10 @@ int main(int argc, char** argv) {
         platform.userDir = options.userDir;
         platform.seed = options.seed;
         crisp::PlatformSession session(platform);
+        for (const std::string& note : options.notes) {
+            std::fprintf(stderr, "crisp: %s\n", note.c_str());
+            crisp::Log::Info(note);
+        }
         if (options.report) {
             std::string error;
             std::string path = crisp::app::WriteReport({}, version, error);

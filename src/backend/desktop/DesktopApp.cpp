@@ -76,7 +76,7 @@ bool DesktopApp::Open(World& world, std::string& error, bool& noDisplay) {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     window_ = std::make_unique<DesktopWindow>();
     DesktopWindow::Options w;
-    w.size = options_.windowSize;
+    w.size = glm::max(options_.windowSize, DesktopOptions::MIN_WINDOW_SIZE);
     w.fullscreen = options_.fullscreen;
     w.vsync = options_.vsync;
     if (!window_->Open(w, error, noDisplay))

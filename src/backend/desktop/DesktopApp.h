@@ -21,8 +21,9 @@ class ReplayRecorder;
 class ReplayPlayer;
 
 struct DesktopOptions {
-    glm::ivec2 windowSize{540, 960};  // window points
-    std::optional<bool> fullscreen;   // empty: as the player last left it
+    static constexpr glm::ivec2 MIN_WINDOW_SIZE{120, 200};  // window points, the window's own least
+    glm::ivec2 windowSize{540, 960};                        // window points
+    std::optional<bool> fullscreen;                         // empty: as the player last left it
     bool vsync = true;
     std::string screenshotPath;  // written after `frames` frames (or at the end of the run)
     int frames = 0;              // > 0: run this many frames, then end

@@ -188,7 +188,7 @@ void GlRenderer::ApplyQuality() {
     // A software renderer shades every sample's block that a surface covers, hidden or not:
     // it shades a pixel once and rebuilds the samples from their depth instead.
     shadeOnce_ = shadeOnceAllowed_ && samples_ > 0;
-    resolveInFinal_ = !gles_ && !shadeOnce_ && samples_ > 0 && quality_.renderScale >= 1.0f;
+    resolveInFinal_ = ResolvesInFinal(Quality::SceneImageSize(drawable_, scale));
     shadowSize_ = std::clamp(quality_.shadowMapSize, 64, SHADOW_MAP_SIZE);
     DropTargets();
     QueueWarmUps();
@@ -196,6 +196,10 @@ void GlRenderer::ApplyQuality() {
     std::snprintf(scaled, sizeof scaled, "%.2f", static_cast<double>(scale));
     Log::Info("Graphics quality " + std::string(Quality::NameOf(level)) + " (" + Quality::Reason() + "), " +
               std::to_string(samples_) + "x multisampling, scene image at " + scaled + " of the screen");
+}
+
+bool GlRenderer::ResolvesInFinal(glm::ivec2 sceneSize) const {
+    return !gles_ && !shadeOnce_ && samples_ > 0 && sceneSize == drawable_;
 }
 
 void GlRenderer::DropTargets() {
@@ -1225,9 +1229,21 @@ void GlRenderer::Render(World& world) {
     ReportFrame(world);
     ApplyQuality();
     if (camera) {
-        glm::ivec2 scaled =
-            glm::max(glm::ivec2(glm::round(glm::vec2(drawable_) * quality_.renderScale)), glm::ivec2(1));
-        EnsureTargets(quality_.renderScale >= 1.0f ? drawable_ : scaled);
+        bool kept = false;
+        glm::ivec2 size = Quality::SceneImageSize(drawable_, quality_.renderScale, &kept);
+        if (kept && !saidKept_) {
+            saidKept_ = true;
+            Log::Info("The screen is " + std::to_string(drawable_.x) + "x" + std::to_string(drawable_.y) +
+                      " pixels: the scene image is kept to " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+                      " (at most " + std::to_string(Quality::MAX_SCENE_SIDE) +
+                      " on its longer side), the UI drawn at full size");
+        }
+        // A window resized across the bound changes how the samples are resolved.
+        if (ResolvesInFinal(size) != resolveInFinal_) {
+            resolveInFinal_ = !resolveInFinal_;
+            DropTargets();
+        }
+        EnsureTargets(size);
         const Light* sun = nullptr;
         for (const Light* l : world.ComponentsOfType<Light>()) {
             if (l->enabled() && l->kind == Light::Kind::Sun && (!sun || l->intensity > sun->intensity))

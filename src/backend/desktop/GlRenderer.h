@@ -149,6 +149,7 @@ private:
     // shadow map, which the frame then makes again at their new sizes.
     void ApplyQuality();
     void DropTargets();
+    bool ResolvesInFinal(glm::ivec2 sceneSize) const;  // the final pass reads the samples itself
     void EnsureTargets(const glm::ivec2& size);
     void EnsureShadowMap();
     SunSetup SetUpSun(const Light* sun, const Camera& camera);
@@ -210,6 +211,7 @@ private:
     QualityProfile quality_;
     int shadowSize_ = SHADOW_MAP_SIZE;
     bool resolveInFinal_ = false;
+    bool saidKept_ = false;  // the log has said the scene image is kept smaller than a huge screen
     // Multisampling on a software renderer: the scene is shaded once a pixel into sceneColor_
     // and sceneDepthTexture_, the samples' depth drawn into samplesDepth_, and the two
     // rebuilt into resolveColor_.

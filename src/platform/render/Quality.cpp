@@ -194,6 +194,21 @@ std::string Quality::Reason() {
            scale + " (" + why + ")";
 }
 
+glm::ivec2 Quality::SceneImageSize(glm::ivec2 screen, float scale, bool* kept) {
+    glm::ivec2 size = scale >= 1.0f ? screen : glm::ivec2(glm::round(glm::vec2(screen) * scale));
+    size = glm::max(size, glm::ivec2(1));
+    int longer = std::max(size.x, size.y);
+    if (kept)
+        *kept = longer > MAX_SCENE_SIDE;
+    if (longer <= MAX_SCENE_SIDE)
+        return size;
+    // The same shape, the longer side exactly at the bound.
+    glm::ivec2 bounded = glm::ivec2(glm::round(glm::dvec2(size) * (static_cast<double>(MAX_SCENE_SIDE) / longer)));
+    bounded = glm::max(bounded, glm::ivec2(1));
+    (size.x >= size.y ? bounded.x : bounded.y) = MAX_SCENE_SIDE;
+    return bounded;
+}
+
 int Quality::Version() {
     // The stored choice can change under us (a progress reset deletes every preference).
     static QualityChoice lastStored = QualityChoice::Auto;

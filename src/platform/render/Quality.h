@@ -6,6 +6,7 @@
 // the renderer reports: it steps the scene image's scale and then the level down when the
 // frames are too slow and back up when they have room (QualityGovernor). A choice applies at
 // once: the renderer notices the new version and rebuilds its images in the next frame.
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 
@@ -68,6 +69,14 @@ public:
     // step on auto.
     static float SceneScale();
     static std::string Reason();
+
+    // The scene image's size in pixels on a screen of `screen` pixels at `scale` of its side.
+    // Its longer side is kept to MAX_SCENE_SIDE: a huge window would otherwise shade tens of
+    // millions of pixels a frame (the image is filtered up to the screen, and the UI is
+    // drawn at the screen's own size whatever this is). `kept`, when given, tells whether the
+    // bound made it smaller.
+    static constexpr int MAX_SCENE_SIDE = 2560;
+    static glm::ivec2 SceneImageSize(glm::ivec2 screen, float scale, bool* kept = nullptr);
     // Changes whenever the level may have changed; the renderer compares it each frame.
     static int Version();
 
