@@ -66,6 +66,26 @@ bool ParseSpan(const Request& r, Span& span) {
     return true;
 }
 
+// verified=1 asks for the table of verified scores alone; absent or 0, every score.
+bool ParseVerified(const Request& r, bool& verified) {
+    auto it = r.query.find("verified");
+    verified = it != r.query.end() && (it->second == "1" || it->second == "true");
+    return it == r.query.end() || verified || it->second == "0" || it->second == "false";
+}
+
+// The replay a submission carries: standard base64 of a .crisprec file.
+bool DecodeBase64(const std::string& text, Bytes& out) {
+    out.resize(text.size() / 4 * 3 + 3);
+    std::size_t length = 0;
+    const char* end = nullptr;
+    if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length, &end,
+                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
+        end != text.data() + text.size())
+        return false;
+    out.resize(length);
+    return true;
+}
+
 // An integer query parameter in [lo, hi], `fallback` when absent.
 bool ParseCount(const Request& r, int lo, int hi, int fallback, int& out) {
     auto it = r.query.find("n");
@@ -104,6 +124,10 @@ std::int64_t ScoreRules::Ceiling(std::int64_t seconds) const {
 ScoreRules ScoreRules::OfGame() {
     const Game defaults;
     return {defaults.maxMultiplier, static_cast<double>(defaults.stopTimeAfterCook)};
+}
+
+bool Api::CarriesReplay(const Request& r) {
+    return r.path == "/v1/scores" && r.body.find("\"replay\"") != std::string::npos;
 }
 
 std::string Api::Allowed(const std::string& path) {
@@ -393,8 +417,12 @@ Response Api::Handle(const Request& r) {
 
 Response Api::Serve(const Request& r) {
     const std::int64_t now = options_.now();
-    if (r.body.size() > options_.maxBodyBytes)
-        return Error(413, "the body is larger than " + std::to_string(options_.maxBodyBytes) + " bytes");
+    // A submission may carry its replay, and so be larger than any other body.
+    const bool submission = r.path == "/v1/scores" && r.method == "POST";
+    const std::size_t limit =
+        submission ? std::max(options_.maxBodyBytes, options_.maxReplayBodyBytes) : options_.maxBodyBytes;
+    if (r.body.size() > limit)
+        return Error(413, "the body is larger than " + std::to_string(limit) + " bytes");
     const std::string allowed = Allowed(r.path);
     // HEAD is a GET whose body the HTTP layer drops.
     const bool get = r.method == "GET" || r.method == "HEAD";
@@ -453,22 +481,27 @@ Response Api::Serve(const Request& r) {
     if (r.path == "/v1/top") {
         Span span;
         int n;
+        bool verified;
         if (!ParseSpan(r, span))
             return Error(400, "'board' must be alltime, daily or weekly");
+        if (!ParseVerified(r, verified))
+            return Error(400, "'verified' must be 1 or 0");
         if (!ParseCount(r, 1, 100, 10, n))
             return Error(400, "'n' must be an integer from 1 to 100");
-        return Ok({{"rows", RowsJson(store_.Top(PeriodOf(span, now), n))}});
+        return Ok({{"rows", RowsJson(store_.Top(PeriodOf(span, now, verified), n))}});
     }
 
     // A rank is read with the player when the player is not cached (one trip to the
     // store); a bad board is still answered only to an authenticated player.
     Span span = Span::AllTime;
     const bool rank = r.path == "/v1/rank";
+    bool verified = false;
     const bool goodSpan = ParseSpan(r, span);
-    RankRead rankRead{PeriodOf(span, now), std::nullopt, false};
+    const bool goodVerified = ParseVerified(r, verified);
+    RankRead rankRead{PeriodOf(span, now, verified), std::nullopt, false};
     Player player;
     Response refusal;
-    if (!Authenticate(r, player, refusal, rank && goodSpan ? &rankRead : nullptr))
+    if (!Authenticate(r, player, refusal, rank && goodSpan && goodVerified ? &rankRead : nullptr))
         return refusal;
     if (int wait = Limit("p:" + player.id, now); wait > 0) {
         Response busy = Error(429, "more than " + std::to_string(options_.requestsPerMinute) + " requests a minute");
@@ -490,13 +523,40 @@ Response Api::Serve(const Request& r) {
             return Error(422, "a score cannot be negative");
         if (value > options_.rules.Ceiling(now - player.since))
             return Error(422, "the score is higher than the game allows in the time since the player's first session");
+        bool verified = false;
+        const auto replay = body.find("replay");
+        const bool carried = replay != body.end();
+        if (carried) {
+            Bytes bytes;
+            if (!replay->is_string() || !DecodeBase64(replay->get_ref<const std::string&>(), bytes))
+                return Error(400, "'replay' must be the base64 of a replay");
+            if (options_.verifier) {
+                const Verdict verdict = options_.verifier->Check(bytes, value);
+                if (verdict.kind == Verdict::Kind::Busy) {
+                    Response busy = Error(503, verdict.reason);
+                    busy.retryAfter = 1;
+                    return busy;
+                }
+                if (verdict.kind == Verdict::Kind::Refused)
+                    return Error(422, verdict.reason);
+                verified = true;
+            }
+        } else if (r.body.size() > options_.maxBodyBytes) {
+            return Error(413, "the body is larger than " + std::to_string(options_.maxBodyBytes) +
+                                  " bytes (a larger one carries a replay)");
+        }
         std::int64_t best = 0;
-        const bool kept = store_.Submit(player.id, value, now, best);
-        return Ok({{"kept", kept}, {"best", best}});
+        const bool kept = store_.Submit(player.id, value, now, verified, best);
+        // A submission without a replay is answered as it always was.
+        if (!carried)
+            return Ok({{"kept", kept}, {"best", best}});
+        return Ok({{"kept", kept}, {"best", best}, {"verified", verified}});
     }
 
     if (!goodSpan)
         return Error(400, "'board' must be alltime, daily or weekly");
+    if (!goodVerified)
+        return Error(400, "'verified' must be 1 or 0");
     if (rank) {
         const Period period = rankRead.period;
         std::optional<Row> row = rankRead.read ? std::move(rankRead.row) : store_.RankOf(player.id, period);
@@ -508,7 +568,7 @@ Response Api::Serve(const Request& r) {
     int n;
     if (!ParseCount(r, 0, 25, 2, n))
         return Error(400, "'n' must be an integer from 0 to 25");
-    return Ok({{"rows", RowsJson(store_.Around(player.id, PeriodOf(span, now), n))}});
+    return Ok({{"rows", RowsJson(store_.Around(player.id, PeriodOf(span, now, verified), n))}});
 }
 
 }  // namespace crisp::leaderboard

@@ -34,6 +34,7 @@
 #include <unordered_set>
 
 #include "Store.h"
+#include "Verifier.h"
 
 namespace crisp::leaderboard {
 
@@ -67,6 +68,12 @@ struct ScoreRules {
 
 struct ApiOptions {
     std::size_t maxBodyBytes = 1024;
+    // A submission that carries its replay may be this large (a five-minute game's replay
+    // is a few KB, one whose every frame differs some 70 KB, and base64 a third more).
+    std::size_t maxReplayBodyBytes = 256 * 1024;
+    // Plays the replays submissions carry; without one a replay is taken unread and its
+    // score is not marked verified.
+    Verifier* verifier = nullptr;
     int requestsPerMinute = 60;  // per player and per address; 0: no limit
     ScoreRules rules = ScoreRules::OfGame();
     std::function<std::int64_t()> now;  // seconds since 1970; the wall clock when empty
@@ -94,6 +101,9 @@ public:
                                            const std::string& body, std::int64_t ts, const std::string& nonce);
     // The methods `path` takes, as an Allow header lists them; empty for no such resource.
     static std::string Allowed(const std::string& path);
+    // A request whose answer waits on a replay being played: the HTTP layer hands it to a
+    // worker even when the loops run the API themselves.
+    static bool CarriesReplay(const Request& request);
 
 private:
     Response Serve(const Request& request);  // Handle, but a store's failure is thrown

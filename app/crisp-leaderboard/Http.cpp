@@ -262,9 +262,9 @@ private:
         r.body = std::move(req.body());
         parser_.reset();
         busy_ = true;
-        if (options().workers == 0) {
+        if (options().workers == 0 && !Api::CarriesReplay(r)) {
             // The loops run the API themselves: a call that blocks holds its own loop thread,
-            // and the others go on.
+            // and the others go on. A replay to play is a worker's, whatever the setting.
             const Response answer = state_->api.Handle(r);
             return Answer(answer, head, keep);
         }

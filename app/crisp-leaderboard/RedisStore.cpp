@@ -4,6 +4,8 @@
 //   <prefix>table:{alltime}        sorted set of all-time bests
 //   <prefix>table:{d<day>}         sorted set of a day's bests (days since 1970), expires after 8 days
 //   <prefix>table:{w<week>}        sorted set of a week's bests (weeks from Monday), expires after 15 days
+//   <prefix>table:{valltime}, {vd<day>}, {vw<week>}
+//                                  the same tables of the verified scores alone
 //   <prefix>nonce:{<id>}:<nonce>   a signed request's nonce, until its window has passed
 //   <prefix>limit:{<key>}:<minute> requests of an address ("a:...") or a player ("p:...") in a minute
 // A player's hash lives in its own slot, and each table in the slot of its own tag, so the
@@ -137,7 +139,8 @@ public:
         return p;
     }
 
-    bool Submit(const std::string& player, std::int64_t score, std::int64_t now, std::int64_t& best) override {
+    bool Submit(const std::string& player, std::int64_t score, std::int64_t now, bool verified,
+                std::int64_t& best) override {
         bool fresh = false;
         redisContext* c = Connection(&fresh);
         if (fresh) {
@@ -150,28 +153,38 @@ public:
                 throw StoreError("the player is no longer in the store; sign in again");
         }
         const std::string s = std::to_string(score);
-        const std::string keys[3] = {TableKey(PeriodOf(Span::AllTime, now)), TableKey(PeriodOf(Span::Daily, now)),
-                                     TableKey(PeriodOf(Span::Weekly, now))};
+        // The all-time table, the day's and the week's; a verified score goes into their
+        // verified twins as well.
+        std::vector<std::string> keys;
+        for (bool twin : {false, true}) {
+            if (twin && !verified)
+                break;
+            for (Span span : {Span::AllTime, Span::Daily, Span::Weekly})
+                keys.push_back(TableKey(PeriodOf(span, now, twin)));
+        }
         // One round trip: the all-time table by a script that answers the best that stands,
-        // then the day's and the week's. Their expiries are set again once a minute, not
-        // with every score: a table made afresh (a new day) gets its expiry within the
-        // minute it is made.
+        // then the others. The expiries of the days' and weeks' are set again once a
+        // minute, not with every score: a table made afresh (a new day) gets its expiry
+        // within the minute it is made.
         const std::int64_t minute = now / 60;
         std::int64_t last = expiredMinute_.load(std::memory_order_relaxed);
         const bool expire = last != minute && expiredMinute_.compare_exchange_strong(last, minute);
         AppendScript(c, submitScript_, keys[0], player, &s);
-        for (int i = 1; i < 3; ++i)
+        int replies = 1;
+        for (std::size_t i = 1; i < keys.size(); ++i, ++replies)
             redisAppendCommand(c, "ZADD %b GT %b %b", keys[i].data(), keys[i].size(), s.data(), s.size(), player.data(),
                                player.size());
-        if (expire) {
-            redisAppendCommand(c, "EXPIRE %b %d", keys[1].data(), keys[1].size(), DAY_TTL);
-            redisAppendCommand(c, "EXPIRE %b %d", keys[2].data(), keys[2].size(), WEEK_TTL);
+        // A verified score's all-time twin is the only table without an expiry, as all time is.
+        for (std::size_t i = 1; expire && i < keys.size(); ++i) {
+            if (i == 3)
+                continue;
+            redisAppendCommand(c, "EXPIRE %b %d", keys[i].data(), keys[i].size(), i % 3 == 1 ? DAY_TTL : WEEK_TTL);
+            ++replies;
         }
         // Every reply is read, whatever came before, so the connection stays in step; the
         // first refusal among them is what the call throws.
         bool beat = false, flushed = false, read = false;
         std::string refused;
-        const int replies = expire ? 5 : 3;
         try {
             for (int i = 0; i < replies; ++i) {
                 Reply r(Next(c));
@@ -323,16 +336,18 @@ private:
     }
 
     std::string PlayerKey(const std::string& id) const { return prefix_ + "player:{" + id + "}"; }
+    // A verified table's key has a v before its name: table:{valltime}, table:{vd<day>}.
     std::string TableKey(Period p) const {
+        const std::string table = prefix_ + (p.verified ? "table:{v" : "table:{");
         switch (p.span) {
             case Span::AllTime:
-                return prefix_ + "table:{alltime}";
+                return table + "alltime}";
             case Span::Daily:
-                return prefix_ + "table:{d" + std::to_string(p.number) + "}";
+                return table + "d" + std::to_string(p.number) + "}";
             case Span::Weekly:
-                return prefix_ + "table:{w" + std::to_string(p.number) + "}";
+                return table + "w" + std::to_string(p.number) + "}";
         }
-        return prefix_ + "table:{alltime}";
+        return table + "alltime}";
     }
 
     std::vector<Row> Range(Period period, long long from, long long to) {

@@ -33,6 +33,8 @@ constexpr int BUCKET_LEVELS = 8;  // 8 levels of 8 bits: every int64 score
 constexpr int WRITER_CACHE_KIB = 64 * 1024;
 // WAL pages after which the log is copied back into the file, by a thread of its own.
 constexpr int CHECKPOINT_PAGES = 1000;
+// The scores' span column: 0 to 2 the tables of every score, 8 to 10 their verified twins.
+constexpr std::int64_t VERIFIED_SPAN = 8;
 
 constexpr const char* SCHEMA = R"(
 CREATE TABLE IF NOT EXISTS players(id TEXT PRIMARY KEY, name TEXT NOT NULL, secret_hash TEXT NOT NULL,
@@ -92,7 +94,10 @@ public:
         sqlite3_bind_text(s_, next_++, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
         return *this;
     }
-    Query& Bind(Period p) { return Bind(p.span).Bind(p.number); }
+    // A verified table is its span's number plus VERIFIED_SPAN.
+    Query& Bind(Period p) {
+        return Bind(static_cast<std::int64_t>(p.span) + (p.verified ? VERIFIED_SPAN : 0)).Bind(p.number);
+    }
     bool Next() {
         const int rc = sqlite3_step(s_);
         if (rc == SQLITE_ROW)
@@ -311,8 +316,9 @@ public:
     // Submissions that arrive while one commits wait and go together in the next
     // transaction (a group commit): one commit's cost is shared by all of them, and each
     // answers only once its transaction has committed.
-    bool Submit(const std::string& player, std::int64_t score, std::int64_t now, std::int64_t& best) override {
-        Submission mine{player, score, now, false, 0, false, {}};
+    bool Submit(const std::string& player, std::int64_t score, std::int64_t now, bool verified,
+                std::int64_t& best) override {
+        Submission mine{player, score, now, verified, false, 0, false, {}};
         std::unique_lock<std::mutex> lock(queueLock_);
         queue_.push_back(&mine);
         while (!mine.done) {
@@ -479,6 +485,7 @@ private:
     struct Submission {
         const std::string& player;
         std::int64_t score, now;
+        bool verified = false;
         bool beat = false;
         std::int64_t best = 0;
         bool done = false;
@@ -486,18 +493,23 @@ private:
     };
     void SubmitLocked(Submission& s) {
         s.best = s.score;
-        for (Span span : {Span::AllTime, Span::Daily, Span::Weekly}) {
-            const Period period = PeriodOf(span, s.now);
-            const std::optional<std::int64_t> was = BestOf(writer_, s.player, period);
-            if (was && *was >= s.score) {
-                if (span == Span::AllTime)
-                    s.best = *was;
-                continue;
+        for (bool verified : {false, true}) {
+            if (verified && !s.verified)
+                break;
+            for (Span span : {Span::AllTime, Span::Daily, Span::Weekly}) {
+                const Period period = PeriodOf(span, s.now, verified);
+                const std::optional<std::int64_t> was = BestOf(writer_, s.player, period);
+                const bool counts = span == Span::AllTime && !verified;  // what the call answers
+                if (was && *was >= s.score) {
+                    if (counts)
+                        s.best = *was;
+                    continue;
+                }
+                Query(writer_.db, writer_.upsert).Bind(period).Bind(s.player).Bind(s.score).Run();
+                Recount(period, was, s.score);
+                if (counts)
+                    s.beat = true;
             }
-            Query(writer_.db, writer_.upsert).Bind(period).Bind(s.player).Bind(s.score).Run();
-            Recount(period, was, s.score);
-            if (span == Span::AllTime)
-                s.beat = true;
         }
     }
 
@@ -569,19 +581,19 @@ private:
 
 }  // namespace
 
-Period PeriodOf(Span span, std::int64_t now) {
+Period PeriodOf(Span span, std::int64_t now, bool verified) {
     const std::int64_t day = now >= 0 ? now / 86400 : (now - 86399) / 86400;
     switch (span) {
         case Span::AllTime:
-            return {span, 0};
+            return {span, 0, verified};
         case Span::Daily:
-            return {span, day};
+            return {span, day, verified};
         case Span::Weekly: {
             const std::int64_t monday = day - ((day % 7 + 7 + 3) % 7);  // 1970-01-01 was a Thursday
-            return {span, monday >= 0 ? monday / 7 : (monday - 6) / 7};
+            return {span, monday >= 0 ? monday / 7 : (monday - 6) / 7, verified};
         }
     }
-    return {span, 0};
+    return {span, 0, verified};
 }
 
 std::unique_ptr<Store> OpenSqlite(const std::string& path, std::string& error) {

@@ -40,12 +40,14 @@ struct Row {
     std::int64_t score = 0;
 };
 
-// The tables a score at `now` goes into: all time, its day and its week.
+// The tables a score at `now` goes into: all time, its day and its week. Each has a
+// verified twin that holds only the scores a replay showed the game making.
 struct Period {
     Span span;
     std::int64_t number;  // the day or week since 1970 (weeks from Monday); 0 for all time
+    bool verified = false;
 };
-Period PeriodOf(Span span, std::int64_t now);
+Period PeriodOf(Span span, std::int64_t now, bool verified = false);
 
 class Store {
 public:
@@ -62,11 +64,13 @@ public:
             row = RankOf(id, period);
         return p;
     }
-    // Keeps `score` in each of the three tables of `now` where it beats the player's best.
-    // True when it beat the all-time best; `best` is the all-time best after the call. The
+    // Keeps `score` in each of the three tables of `now` where it beats the player's best,
+    // and when `verified` in their verified twins too. True when it beat the all-time best
+    // (of every score, verified or not); `best` is that best after the call. The
     // call returns once the score is durable in the store; when the store cannot keep it
     // the call throws, and nothing it computed on the way is answered.
-    virtual bool Submit(const std::string& player, std::int64_t score, std::int64_t now, std::int64_t& best) = 0;
+    virtual bool Submit(const std::string& player, std::int64_t score, std::int64_t now, bool verified,
+                        std::int64_t& best) = 0;
     // The player's row in the table of `period`, or nothing.
     virtual std::optional<Row> RankOf(const std::string& player, Period period) = 0;
     virtual std::vector<Row> Top(Period period, int count) = 0;

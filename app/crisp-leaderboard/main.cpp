@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "Api.h"
 #include "Http.h"
 #include "Store.h"
+#include "Verifier.h"
 #include "common/CommandLine.h"
 
 namespace {
@@ -25,11 +27,14 @@ read their rank and the tables (all time, today, this week) over an HTTP JSON AP
 constexpr const char* DOCS = R"(API (JSON bodies; B is alltime, daily or weekly; auth: the request is signed, below):
   POST /v1/players   {"name": "..."}   -> 201 {"player", "secret"}   register (keep the secret)
   POST /v1/sessions                    -> 200 {"player", "since"}    sign in (auth)
-  POST /v1/scores    {"score": N}      -> 200 {"kept", "best"}       submit a score (auth)
+  POST /v1/scores    {"score": N, "replay": "<base64>"}
+                                       -> 200 {"kept", "best"}       submit a score (auth); with
+                                          the replay (optional) of the game that made it, "verified" too
   GET  /v1/rank?board=B                -> 200 {"rank", "score", "ranked"}  the player's rank (auth);
                                           without a score yet, after everyone, "ranked": false
   GET  /v1/top?board=B&n=N             -> 200 {"rows": [...]}        the first N (1..100)
   GET  /v1/around?board=B&n=N          -> 200 {"rows": [...]}        N rows each side of the player (auth)
+  rank, top and around take &verified=1: the table of verified scores alone
   GET  /v1/health                      -> 200 {"ok": true}; 503 {"ok": false, "error"} while
                                           the store cannot be reached
 
@@ -63,6 +68,17 @@ Behind a proxy: give its address with --trusted-proxy, and have it set X-Real-IP
 client's (nginx: proxy_set_header X-Real-IP $remote_addr). Servers on one Redis share the
 limits: a client reaching any of them is counted once.
 
+Verified scores: a submission may carry the replay the game kept of the game that made
+the score (the .crisprec file, base64, in "replay"; the body may then be --max-replay-body
+long). The server plays it headless with the game's own rules, on a thread of its own
+(one game at a time; more than 32 waiting get 503 with Retry-After), and the score is
+verified when the game ends on it: it goes into the verified tables too. A replay of
+another version of the game, a damaged one, one the automatic tapper played, one whose
+recorded score or played score is not the one submitted, and one whose frames claim more
+time than the game steps in one (1/3 s) or two frames in a row less than 4 ms (a game
+slowed so that the sweep crawls) get 422 with the reason, and nothing is kept. A
+submission without a replay is judged by the rules below alone, as before.
+
 Rules: a player submits only for itself. A score is kept only when it beats the player's best in a table.
 A score is refused (422) when it is negative or higher than the game allows in the time
 since the player's first session: each scoring tap is worth at most the game's highest
@@ -82,6 +98,7 @@ Redis keys (hash tags in braces, so each key sits in one Redis Cluster slot):
   <prefix>table:{alltime}  sorted set: all-time bests
   <prefix>table:{d<day>}   sorted set: the bests of a day (days since 1970), kept 8 days
   <prefix>table:{w<week>}  sorted set: the bests of a week (from Monday), kept 15 days
+  <prefix>table:{valltime}, {vd<day>}, {vw<week>}  the same tables of verified scores
 
 SIGTERM or SIGINT: stops taking connections, answers the requests under way, closes the
 store (SQLite checkpoints its log) and exits 0. A score is acknowledged only once the
@@ -194,6 +211,11 @@ int main(int argc, char** argv) {
     crisp::cli::AddWhole(app, "--max-body", api.maxBodyBytes, "the largest request body taken (default 1024)",
                          decltype(api.maxBodyBytes){16})
         ->type_name("BYTES");
+    crisp::cli::AddWhole(app, "--max-replay-body", api.maxReplayBodyBytes,
+                         "the largest body of a submission that carries its replay\n"
+                         "(default 262144; 0: no larger than --max-body)",
+                         decltype(api.maxReplayBodyBytes){0})
+        ->type_name("BYTES");
     crisp::cli::AddWhole(app, "--fill", fill,
                          "before serving, add N players bench0..bench<N-1> with the secrets\n"
                          "secret0..secret<N-1>, first sessions a year ago and random scores\n"
@@ -238,8 +260,10 @@ int main(int argc, char** argv) {
         std::printf("filled %d players\n", fill);
     }
 
+    Verifier verifier;
+    api.verifier = &verifier;
     Api handler(*s, api);
-    http.maxBodyBytes = api.maxBodyBytes;
+    http.maxBodyBytes = std::max(api.maxBodyBytes, api.maxReplayBodyBytes);
     HttpServer server(handler, http);
     std::string listenError;
     listenPort = server.Bind(listenHost, listenPort, listenError);

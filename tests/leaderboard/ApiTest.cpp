@@ -16,12 +16,38 @@
 #include "Api.h"
 #include "FullDisk.h"
 #include "LeaderboardTestSupport.h"
+#include "common/Playback.h"
 
 namespace crisp::leaderboard {
 namespace {
 
 using Json = nlohmann::json;
 constexpr std::int64_t T0 = 1767225600;  // 2026-01-01 00:00 UTC, a Thursday
+
+// One for the tests, as the server has one: a process plays one game at a time.
+Verifier& TheVerifier() {
+    static Verifier verifier;
+    return verifier;
+}
+
+// Fifteen seconds of a steady player's game, recorded through the input as the game
+// records one.
+const Replay& Genuine() {
+    static const Replay replay = [] {
+        playback::SteadyGame game;
+        game.seed = 7;
+        game.frames = 900;
+        return playback::RecordSteadyGame(game);
+    }();
+    return replay;
+}
+
+std::string Base64(const Bytes& bytes) {
+    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(out.data(), out.size(), bytes.data(), bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+    out.pop_back();
+    return out;
+}
 
 class ApiTest : public ::testing::TestWithParam<const char*> {
 protected:
@@ -39,6 +65,7 @@ protected:
         ASSERT_TRUE(store) << error;
         ApiOptions options;
         options.now = [this] { return now; };
+        options.verifier = &TheVerifier();
         api = std::make_unique<Api>(*store, options);
     }
 
@@ -119,6 +146,14 @@ protected:
         return Json::parse(r.body);
     }
     static std::string Id(const std::string& who) { return who.substr(0, who.find(':')); }
+    Response SubmitReplay(const std::string& who, std::int64_t score, const std::string& replay) {
+        return Call("POST", "/v1/scores", Json{{"score", score}, {"replay", replay}}.dump(), who);
+    }
+    Json Rows(const std::string& target) {
+        Response r = Call("GET", target);
+        EXPECT_EQ(r.status, 200) << target << ": " << r.body;
+        return Json::parse(r.body)["rows"];
+    }
 
     test::Folder folder;
     std::unique_ptr<test::RedisServer> redis;
@@ -391,7 +426,7 @@ TEST_P(ApiTest, RanksAgreeWithCountingEveryBetterRow) {
         for (int tries = 0; tries < 3; ++tries) {
             const std::int64_t score = i % 7 == 0 ? far[random() % 10] : static_cast<std::int64_t>(random() % 40) * 3;
             std::int64_t standing = 0;
-            store->Submit(id, score, now, standing);
+            store->Submit(id, score, now, false, standing);
             best[id] = std::max(best[id], score);
             ASSERT_EQ(standing, best[id]);
         }
@@ -434,6 +469,136 @@ TEST_P(ApiTest, RanksAgreeWithCountingEveryBetterRow) {
     }
     EXPECT_FALSE(store->RankOf("nobody", PeriodOf(Span::AllTime, now)));
     EXPECT_TRUE(store->Around("nobody", PeriodOf(Span::AllTime, now), 3).empty());
+}
+
+// A score that comes with the replay of its game is played with the game's rules and, when
+// the game ends on it, verified: the verified tables hold it, and not the scores that came
+// without one (an old client's, answered as ever).
+TEST_P(ApiTest, AScoreItsReplayPlaysToIsVerifiedAndTheVerifiedTablesHoldOnlySuch) {
+    const Replay& genuine = Genuine();
+    ASSERT_TRUE(genuine.score);
+    const std::int64_t score = *genuine.score;
+    ASSERT_GT(score, 10) << "the steady player scores";
+    const std::string ann = Register("ann"), bo = Register("bo");
+    now += 3600;
+    Response verified = SubmitReplay(ann, score, Base64(genuine.Encode()));
+    ASSERT_EQ(verified.status, 200) << verified.body;
+    EXPECT_EQ(Json::parse(verified.body), (Json{{"kept", true}, {"best", score}, {"verified", true}}));
+    EXPECT_EQ(Submit(bo, score + 5), (Json{{"kept", true}, {"best", score + 5}}));
+
+    for (const char* board : {"alltime", "daily", "weekly"}) {
+        const std::string b = std::string("board=") + board;
+        Json all = Rows("/v1/top?" + b), mine = Rows("/v1/top?" + b + "&verified=1");
+        ASSERT_EQ(all.size(), 2u) << board;
+        EXPECT_EQ(all[0]["player"], Id(bo));
+        ASSERT_EQ(mine.size(), 1u) << board;
+        EXPECT_EQ(mine[0]["player"], Id(ann));
+        EXPECT_EQ(mine[0]["score"], score);
+        EXPECT_EQ(mine[0]["rank"], 1);
+    }
+    Json rank = Json::parse(Call("GET", "/v1/rank?verified=1", {}, ann).body);
+    EXPECT_EQ(rank, (Json{{"rank", 1}, {"score", score}, {"ranked", true}}));
+    EXPECT_EQ(Json::parse(Call("GET", "/v1/rank?board=daily&verified=1", {}, bo).body)["ranked"], false);
+    EXPECT_EQ(Json::parse(Call("GET", "/v1/rank", {}, ann).body)["rank"], 2);
+    Json around = Json::parse(Call("GET", "/v1/around?verified=1&n=3", {}, ann).body)["rows"];
+    ASSERT_EQ(around.size(), 1u);
+    EXPECT_EQ(around[0]["player"], Id(ann));
+    EXPECT_EQ(Call("GET", "/v1/top?verified=yes").status, 400);
+    EXPECT_EQ(Call("GET", "/v1/rank?verified=2", {}, ann).status, 400);
+
+    // A lower score with its replay is verified and kept nowhere; bo's best is not verified.
+    EXPECT_EQ(Json::parse(SubmitReplay(ann, score, Base64(genuine.Encode())).body),
+              (Json{{"kept", false}, {"best", score}, {"verified", true}}));
+}
+
+// What a forger edits, and what the game would not have played, is refused with the reason,
+// and nothing of it is kept.
+TEST_P(ApiTest, AReplayThatIsNotTheGameOfItsScoreIsRefused) {
+    const Replay& genuine = Genuine();
+    const std::int64_t score = *genuine.score;
+    auto edited = [&](const std::function<void(Replay&)>& edit) {
+        Replay r = genuine;
+        edit(r);
+        return Base64(r.Encode());
+    };
+    // The first frame that carries a tap, and the frame three after it.
+    std::size_t tap = 0;
+    while (tap < genuine.frames.size() && genuine.frames[tap].events.empty()) ++tap;
+    ASSERT_LT(tap + 3, genuine.frames.size());
+    Bytes damaged = genuine.Encode();
+    damaged.resize(damaged.size() / 2);
+    struct Case {
+        const char* name;
+        std::int64_t submitted;
+        std::string replay;
+        int status;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"another score than its own", score + 1, Base64(genuine.Encode()), 422, "records a score of"},
+        {"its score edited too", score + 1, edited([&](Replay& r) { r.score = score + 1; }), 422,
+         "plays to a score of " + std::to_string(score)},
+        {"a tap taken away", score, edited([&](Replay& r) { r.frames[tap].events.clear(); }), 422,
+         "plays to a score of"},
+        {"a tap moved later", score,
+         edited([&](Replay& r) { std::swap(r.frames[tap].events, r.frames[tap + 3].events); }), 422,
+         "plays to a score of"},
+        {"slowed frames", score, edited([&](Replay& r) {
+             for (ReplayFrame& f : r.frames) f.micros /= 10;
+         }),
+         422, "faster than any display"},
+        {"a frame longer than the game steps", score, edited([&](Replay& r) { r.frames[tap].micros = 500'000; }), 422,
+         "longer than the game steps one"},
+        {"a frame of no time", score, edited([&](Replay& r) { r.frames[tap].micros = 0; }), 422,
+         "lasts no time and does not pause"},
+        {"another version", score, edited([&](Replay& r) { r.gameVersion = "0.0.0-elsewhere"; }), 422,
+         "played on Crisp 0.0.0-elsewhere"},
+        {"damaged", score, Base64(damaged), 422, "the replay is damaged"},
+        {"not a replay", score, Base64(Bytes{'h', 'e', 'l', 'l', 'o'}), 422, "cannot be played"},
+        {"the automatic tapper's", score, edited([&](Replay& r) { r.autoplay = "perfect"; }), 422, "automatic tapper"},
+        {"not base64", score, "not base64!", 400, "base64"},
+    };
+    const std::string ann = Register("ann");
+    now += 3600;
+    for (const Case& c : cases) {
+        Response r = SubmitReplay(ann, c.submitted, c.replay);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.body;
+        EXPECT_NE(Json::parse(r.body).value("error", "").find(c.reason), std::string::npos) << c.name << ": " << r.body;
+    }
+    EXPECT_TRUE(Rows("/v1/top").empty()) << "a refused submission keeps nothing";
+    EXPECT_TRUE(Rows("/v1/top?verified=1").empty());
+}
+
+// A submission with its replay may be larger than any other body, up to its own limit; a
+// body that large without a replay is still too large.
+TEST_P(ApiTest, OnlyASubmissionCarryingItsReplayMayBeLarge) {
+    const std::string ann = Register("ann");
+    now += 3600;
+    const std::string big(2000, 'A');
+    Response unread = Call("POST", "/v1/scores", Json{{"score", 1}, {"padding", big}}.dump(), ann);
+    EXPECT_EQ(unread.status, 413) << unread.body;
+    Response refused = SubmitReplay(ann, 1, big);  // large, and no replay within
+    EXPECT_EQ(refused.status, 422) << refused.body;
+    Response over = SubmitReplay(ann, 1, std::string(ApiOptions{}.maxReplayBodyBytes, 'A'));
+    EXPECT_EQ(over.status, 413) << over.body;
+    EXPECT_EQ(Call("POST", "/v1/players", Json{{"name", big}}.dump()).status, 413);
+}
+
+TEST(VerifierRules, AStillFrameThatPausesTheGameAndAQuickFrameAfterALateOneAreTheGames) {
+    Replay replay;
+    replay.score = 3;
+    replay.frames.resize(6);
+    for (ReplayFrame& f : replay.frames) f.micros = 16'667;
+    replay.frames[0].micros = 40;      // the start-up's
+    replay.frames[2].micros = 30'000;  // late, and the next one quick: a display catching up
+    replay.frames[3].micros = 3'334;
+    replay.frames[4].micros = 0;  // the still frame of a pause
+    replay.frames[4].events.push_back({true, {}});
+    EXPECT_EQ(Verifier::Refusal(replay, 3), "");
+    replay.frames[3].micros = 1'000;
+    replay.frames[2].micros = 2'999;
+    EXPECT_NE(Verifier::Refusal(replay, 3).find("frames 3 and 4 last 3.9 ms together"), std::string::npos)
+        << Verifier::Refusal(replay, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ApiTest, ::testing::Values("sqlite", "redis"));

@@ -56,7 +56,7 @@ INSERT INTO scores VALUES (0, 0, 'a', 300), (0, 0, 'b', 70000), (0, 0, 'c', 300)
     EXPECT_EQ(UserVersion(path), 1);
 
     std::int64_t best = 0;
-    EXPECT_TRUE(store->Submit("d", 301, NOW, best));
+    EXPECT_TRUE(store->Submit("d", 301, NOW, false, best));
     EXPECT_EQ(store->RankOf("d", allTime)->rank, 2);
     EXPECT_EQ(store->RankOf("a", allTime)->rank, 3);
     store.reset();
@@ -76,7 +76,7 @@ TEST(SqliteStore, ReadersDoNotWaitForAWriter) {
     ASSERT_TRUE(store) << error;
     ASSERT_TRUE(store->AddPlayer({"a", "Ann", "h", 0}));
     std::int64_t best = 0;
-    store->Submit("a", 40, NOW, best);
+    store->Submit("a", 40, NOW, false, best);
 
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
