@@ -81,6 +81,7 @@ assert r["ok"] + len(f) == 40 * 25
 assert len(f) <= 40, "more failures than requests in flight"
 bad = [x for x in f if x["status"] != 502 or not 0 <= x["after_kill"] < 2]
 assert not bad, "failures other than the killed instance's requests in flight: %s" % bad[:3]
+assert all("error" in json.loads(x["body"]) for x in f), "a failure without a JSON reason: %s" % f[:1]
 PY
 
 # Every acknowledged score is in the store: $1 is the Redis port to ask.

@@ -77,7 +77,8 @@ start_server() {  # index port redis-port [options...]
 }
 
 # nginx in front of the servers on `ports`, TLS on `listen`. RATE and BURST are the
-# per-address limit_req (default 10r/s, 20), CONNECTIONS the per-address limit_conn.
+# per-address limit_req (default 10r/s, 20), CONNECTIONS the per-address limit_conn;
+# EXTRA_LOCATIONS goes into the server block as it is.
 start_nginx() {  # listen port...
   local listen=$1
   shift
@@ -115,6 +116,22 @@ $upstreams    keepalive 64;
     client_body_timeout 10s;
     client_header_timeout 10s;
     keepalive_timeout 60s;
+    # nginx's own refusals in the API's form: JSON with the reason.
+    error_page 413 @too_large;
+    error_page 429 @limited;
+    error_page 502 504 @lost;
+    location @too_large { default_type application/json; return 413 '{"error":"the body is larger than 1024 bytes"}'; }
+    location @limited {
+      default_type application/json;
+      add_header Retry-After 1 always;
+      return 429 '{"error":"too many requests or connections from this address"}';
+    }
+    location @lost {
+      default_type application/json;
+      return 502 '{"error":"no answer from a leaderboard server: the request may have been taken; sign it again to retry"}';
+    }
+    location / { default_type application/json; return 404 '{"error":"no such resource"}'; }
+${EXTRA_LOCATIONS:-}
     location /v1/ {
       limit_req zone=per_address burst=${BURST:-20} nodelay;
       limit_req_status 429;

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The deployment's throughput on loopback: submissions and ranks a second through nginx
+# (TLS) for one and for three crisp-leaderboard instances on one Redis primary with a
+# replica, and nginx's own rate answering by itself (the floor every figure is measured
+# against). Each figure is the median of REPEAT runs (default 3).
+#   bench/deploy.sh [BUILD_DIR] [PLAYERS]    default build/release, 100000
+# Cores (taskset): the instances on 4, 5 and 6, nginx on 7 (one worker), the primary on 8,
+# the replica on 10, wrk on 9 (one thread, CONNECTIONS kept-alive connections, default 64).
+# CORES_SERVERS, CORE_NGINX, CORE_REDIS, CORE_REPLICA and CORE_WRK move them.
+#
+# The servers run as deployed: the rate limits counted in Redis (set too high to refuse
+# anything), the client's address from nginx's X-Real-IP, each request signed and sent
+# once (bench/leaderboard_load.py sign, bench/leaderboard_signed.lua); nginx's own
+# limit_req set out of the way. A run is 5 s after a 1 s warm-up.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/release}
+players=${2:-100000}
+server=$build/app/crisp-leaderboard/crisp-leaderboard
+source tests/deploy/cluster.sh
+missing=$(cluster_missing)
+[ -z "$missing" ] || { echo "bench/deploy.sh: $missing is missing (scripts/setup installs it)" >&2; exit 2; }
+for tool in wrk taskset; do
+  command -v $tool > /dev/null || { echo "bench/deploy.sh: $tool is missing" >&2; exit 2; }
+done
+[ -x "$server" ] || { echo "bench/deploy.sh: build $server first" >&2; exit 2; }
+
+read -r -a cores <<< "${CORES_SERVERS:-4 5 6}"
+PIN_NGINX=${CORE_NGINX:-7}
+core_redis=${CORE_REDIS:-8}
+core_replica=${CORE_REPLICA:-10}
+core_wrk=${CORE_WRK:-9}
+connections=${CONNECTIONS:-64}
+repeat=${REPEAT:-3}
+
+work=$(mktemp -d /tmp/crisp-deploy-bench-XXXXXX)
+trap 'stop_all; rm -rf "$work"' EXIT
+
+cat > "$work/report.lua" << 'LUA'
+done = function(summary, latency, requests)
+  local errors = summary.errors.connect + summary.errors.read + summary.errors.write + summary.errors.status +
+    summary.errors.timeout
+  io.write(string.format("REPORT %.0f %.2f %d\n", summary.requests / (summary.duration / 1e6),
+    latency:percentile(99) / 1000, errors))
+end
+LUA
+cat bench/leaderboard_signed.lua "$work/report.lua" > "$work/signed.lua"
+cat > "$work/floor.lua" << 'LUA'
+request = function() return wrk.format("GET", "/floor") end
+LUA
+cat "$work/report.lua" >> "$work/floor.lua"
+
+make_certificate
+primary=$(free_port)
+replica=$(free_port)
+PIN_REDIS=$core_redis start_redis primary "$primary"
+PIN_REDIS=$core_replica start_redis replica "$replica" "$primary"
+wait_replica "$replica"
+proxy=$(free_port)
+url="https://localhost:$proxy"
+
+sign() {  # kind count out
+  rm -rf "$2"
+  local kind=()
+  [ "$1" = rank ] && kind=(--rank)
+  python3 bench/leaderboard_load.py sign --players "$players" --count "$3" --threads 1 --out "$2" "${kind[@]}"
+}
+once() {  # kind: "rate p99 errors" of one 5 s run after a 1 s warm-up
+  local script=$work/signed.lua
+  if [ "$1" = floor ]; then
+    script=$work/floor.lua
+  else
+    sign "$1" "$work/warm" 60000
+    SIGNED=$work/warm taskset -c "$core_wrk" wrk -t1 -c"$connections" -d1s -s "$script" "$url" > /dev/null 2>&1
+    sign "$1" "$work/run" 400000
+  fi
+  SIGNED=$work/run taskset -c "$core_wrk" wrk -t1 -c"$connections" -d5s -s "$script" "$url" > "$work/wrk.out" 2>&1
+  awk '$1 == "REPORT" {print $2, $3, $4}' "$work/wrk.out"
+}
+median() {
+  python3 -c '
+import sys, statistics
+rows = [l.split() for l in sys.stdin if l.strip()]
+print(" ".join(str(statistics.median(float(r[i]) for r in rows)).removesuffix(".0") for i in range(len(rows[0]))))'
+}
+measure() { for _ in $(seq "$repeat"); do once "$1"; done | median; }
+
+# n instances on the primary, nginx before them; the table filled afresh.
+deploy() {
+  stop_servers
+  redis-cli -p "$primary" flushall > /dev/null
+  ports=()
+  local i
+  for ((i = 0; i < $1; i++)); do ports+=("$(free_port)"); done
+  PIN_SERVERS=("${cores[@]}")
+  start_server 0 "${ports[0]}" "$primary" --rate-limit 1000000000 --fill "$players"
+  for ((i = 1; i < $1; i++)); do start_server $i "${ports[$i]}" "$primary" --rate-limit 1000000000; done
+  RATE=1000000r/s BURST=1000000 CONNECTIONS=60000 \
+    EXTRA_LOCATIONS="    location = /floor { default_type application/json; return 200 '{\"ok\":true}'; }" \
+    start_nginx "$proxy" "${ports[@]}"
+}
+stop_servers() {
+  local name
+  for name in nginx server0 server1 server2; do
+    [ -n "${pid_of[$name]:-}" ] || continue
+    kill -TERM "${pid_of[$name]}" 2> /dev/null || true
+    wait "${pid_of[$name]}" 2> /dev/null || true
+    unset "pid_of[$name]"
+  done
+}
+
+echo "wrk: 1 thread on core $core_wrk, $connections connections over TLS, 5 s a run, medians of $repeat;" \
+  "$players players; instances on cores ${cores[*]}, nginx on $PIN_NGINX, Redis on $core_redis (replica $core_replica)"
+printf '%-28s %12s %10s %12s %10s\n' "" "submit/s" "p99 ms" "rank/s" "p99 ms"
+declare -A rate
+for n in 1 3; do
+  deploy $n
+  if [ $n = 1 ]; then
+    read -r frate fp99 ferr < <(measure floor)
+    printf '%-28s %12s %10s %12s %10s\n' "nginx alone (the floor)" "$frate" "$fp99" "" ""
+  fi
+  read -r srate sp99 serr < <(measure submit)
+  read -r rrate rp99 rerr < <(measure rank)
+  rate[s$n]=$srate
+  rate[r$n]=$rrate
+  printf '%-28s %12s %10s %12s %10s\n' "$n instance(s)" "$srate" "$sp99" "$rrate" "$rp99"
+  [ "$serr" = 0 ] && [ "$rerr" = 0 ] || echo "  (errors and non-2xx answers: submit $serr, rank $rerr)"
+  # Every write went to the replica too.
+  redis-cli -p "$primary" wait 1 2000 > /dev/null
+done
+python3 -c '
+import sys
+s1, s3, r1, r3, f = map(float, sys.argv[1:])
+print("three against one: submissions x%.2f, ranks x%.2f" % (s3 / s1, r3 / r1))
+print("against the floor: submissions %.0f%% (one) %.0f%% (three), ranks %.0f%% (one) %.0f%% (three)" %
+      (100 * s1 / f, 100 * s3 / f, 100 * r1 / f, 100 * r3 / f))' \
+  "${rate[s1]}" "${rate[s3]}" "${rate[r1]}" "${rate[r3]}" "$frate"
+echo "Redis primary: $(redis-cli -p "$primary" info cpu | awk -F: '/used_cpu_sys:|used_cpu_user:/ {printf "%s %ss ", $1, $2}' | tr -d '\r')"
