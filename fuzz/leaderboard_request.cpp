@@ -1,6 +1,7 @@
 // Fuzz: any request the network can bring (method, path, query, authorization and body,
 // cut from the input) goes through the leaderboard's API on a SQLite store: it answers
-// with a status and JSON, never crashes, and leaves the store readable.
+// with a status and JSON, never crashes, and leaves the store readable. A submission's
+// replay is read and, when it reads, played by the server's verifier.
 #include <sodium.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@ using namespace crisp::leaderboard;
 
 namespace {
 struct Fixture {
+    Verifier verifier;
     std::unique_ptr<Store> store;
     std::unique_ptr<Api> api;
     std::string auth;
@@ -31,6 +33,7 @@ struct Fixture {
         ApiOptions options;
         options.requestsPerMinute = 0;
         options.acceptBearer = true;  // the inputs reach the routes behind a sign-in without signing each one
+        options.verifier = &verifier;
         api = std::make_unique<Api>(*store, options);
         Request r{"POST", "/v1/players", {}, "", R"({"name":"fuzz"})", "127.0.0.1", ""};
         auto j = nlohmann::json::parse(api->Handle(r).body);

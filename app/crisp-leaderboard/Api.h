@@ -5,13 +5,19 @@
 //   POST /v1/players   {"name": "..."}            -> 201 {"player", "secret"}   register
 //   POST /v1/sessions                            -> 200 {"player", "since"}    sign in
 //   POST /v1/scores    {"score": N}              -> 200 {"kept", "best"}       submit
+//                      {"score": N, "replay": R} -> 200 {"kept", "best", "verified"}
 //   GET  /v1/rank?board=B                        -> 200 {"rank", "score", "ranked"}  without a
 //                                                   score of its own, after everyone: ranked false
 //   GET  /v1/top?board=B&n=N                     -> 200 {"rows": [...]}        N in 1..100
 //   GET  /v1/around?board=B&n=N                  -> 200 {"rows": [...]}        N in 0..25
 //   GET  /v1/health                              -> 200 {"ok": true}; 503 {"ok": false, "error"}
 //                                                   while the store cannot be used
-// B is alltime (the default), daily or weekly. All but registration, top and health are
+// B is alltime (the default), daily or weekly; rank, top and around take verified=1 for the
+// board's table of verified scores alone. R is the base64 of the replay of the game that
+// made the score (the .crisprec the game kept): the Verifier plays it with the game's rules
+// and the score is verified, and kept in the verified tables too, when the game ends on it;
+// else 422 with the reason, and nothing is kept. A submission without one is judged by
+// ScoreRules alone and answered as it always was. All but registration, top and health are
 // signed by the player:
 //   Authorization: Crisp-HMAC player=<id>, ts=<unix seconds>, nonce=<32 hex>, sig=<64 hex>
 // sig is HMAC-SHA256 of SigningMessage (method, target, player, ts, nonce, body), keyed by
@@ -21,9 +27,11 @@
 // "Bearer <player>:<secret>" is taken only where ApiOptions::acceptBearer says. Rows are {"rank", "player", "name",
 // "score"}. HEAD is taken wherever GET is, OPTIONS answers 204 with Allow. Errors are
 // {"error": reason} with 400 (malformed), 401 (who are you), 404, 405 (with Allow), 413
-// (body too large), 422 (a score the game cannot make), 429 (with Retry-After) and 503
-// (the store cannot be reached or could not keep a write; nothing was kept that was not
-// acknowledged, and nothing acknowledged that was not kept).
+// (body too large: maxBodyBytes, or maxReplayBodyBytes for a submission carrying its
+// replay), 422 (a score the game cannot make, or a replay that does not make it), 429
+// (with Retry-After) and 503 (the store cannot be reached or could not keep a write;
+// nothing was kept that was not acknowledged, and nothing acknowledged that was not kept;
+// also, with Retry-After, while too many replays wait to be played).
 #include <cstdint>
 #include <functional>
 #include <map>
