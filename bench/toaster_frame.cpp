@@ -3,9 +3,15 @@
 // per toast should not grow with it), lying at rest on the table or in flight (falling and bouncing),
 // and 200 at rest with 40 particle effects alive beside them (a long streak's worth). Only
 // World::Step is timed; putting the toasts back in the air every half second, and replaying
-// the bursts that ended, are not.
+// the bursts that ended, are not. Some of the toasts spread over the table slide off its
+// edge (counted as fallen): the physics sets them aside once they are far below it.
+//
+// BM_PileCostPerToast prints how the cost grows in one run: what a toast at rest adds to a
+// frame at 1,000 toasts against what it adds at SMALL_PILE, each the median frame less the
+// median frame of the scene without toast; about 1 is linear.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -96,6 +102,7 @@ void Frame(benchmark::State& state, bool inFlight, bool withEffects = false) {
     int asleep = 0;
     for (Rigidbody* body : scene.toasts) asleep += body->IsSleeping();
     state.counters["asleep"] = asleep;
+    state.counters["fallen"] = static_cast<double>(scene.world->System<PhysicsWorld>().FallenCount());
     state.counters["live"] = static_cast<double>(scene.world->System<PhysicsWorld>().LiveCount());
     state.counters["objects"] = static_cast<double>(scene.world->ObjectCount());
     if (withEffects) {
@@ -115,6 +122,55 @@ void BM_FrameToastsAtRestWithEffects(benchmark::State& state) {
     Frame(state, false, true);
 }
 
+constexpr int SMALL_PILE = 150;
+constexpr int TIMED_FRAMES = 400;
+constexpr int ROUNDS = 3;
+
+// Its own function, so that callgrind can count it alone (--toggle-collect, --dump-after).
+[[gnu::noinline]] double TimedFrames(World& world) {
+    std::vector<double> us;
+    for (int i = 0; i < TIMED_FRAMES; ++i) {
+        const auto begin = std::chrono::steady_clock::now();
+        world.Step(DT);
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+    }
+    std::nth_element(us.begin(), us.begin() + us.size() / 2, us.end());
+    return us[us.size() / 2];
+}
+
+// The median frame, in microseconds, of a scene of `count` toasts lying at rest.
+double MedianRestingFrameUs(int count) {
+    Scene scene(count);
+    scene.Throw(0.1f);
+    for (int i = 0; i < 60 * 8; ++i) scene.world->Step(DT);
+    return TimedFrames(*scene.world);
+}
+
+double Median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+void BM_PileCostPerToast(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<double> none, small, large, ratio;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        // Rounds of the three scenes in turn, so that a busy spell of the machine falls on each.
+        for (int round = 0; round < ROUNDS; ++round) {
+            none.push_back(MedianRestingFrameUs(0));
+            small.push_back((MedianRestingFrameUs(SMALL_PILE) - none.back()) / SMALL_PILE);
+            large.push_back((MedianRestingFrameUs(count) - none.back()) / count);
+            ratio.push_back(large.back() / small.back());
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    state.counters["frame_us_without_toast"] = Median(none);
+    state.counters["us_per_toast_at_150"] = Median(small);
+    state.counters["us_per_toast_at_N"] = Median(large);
+    state.counters["ratio"] = Median(ratio);
+}
+
 BENCHMARK(BM_FrameToastsAtRest)
     ->Arg(0)
     ->Arg(20)
@@ -126,6 +182,7 @@ BENCHMARK(BM_FrameToastsAtRest)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameToastsInFlight)->Arg(0)->Arg(20)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameToastsAtRestWithEffects)->Arg(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PileCostPerToast)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace crisp

@@ -30,6 +30,8 @@ struct PhysicsBody {
     // A dynamic body set aside at rest: in the world as a fixed body, its pose kept, until
     // something moves it, pushes it or takes away what it lies on.
     bool fixed = false;
+    // Fixed for having fallen below PhysicsWorld::FALL_LIMIT_Y, out of reach of everything.
+    bool fallen = false;
 
     // The pose last exchanged with the object: a different pose means game code moved it.
     glm::vec3 position{0.0f};

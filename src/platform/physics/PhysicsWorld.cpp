@@ -118,6 +118,7 @@ struct PhysicsWorld::Impl {
             b.rigidbody->body_ = nullptr;
         b.rigid = nullptr;
         b.fixed = false;
+        b.fallen = false;
         b.body.reset();
         b.shape.reset();
         b.childShape.reset();
@@ -161,6 +162,8 @@ struct PhysicsWorld::Impl {
     }
 
     void WakeUp(PhysicsBody& b) {
+        if (b.fallen)
+            return;  // nothing holds it up: it would only fall again
         if (b.fixed) {
             Thaw(b);
         } else if (b.rigid) {
@@ -169,17 +172,19 @@ struct PhysicsWorld::Impl {
     }
 
     // The body stays where it is, as a fixed one: nothing moves it, and fixed bodies and the
-    // scenery are not even tested against each other.
-    void Fix(PhysicsBody& b) {
+    // scenery are not even tested against each other. A body that has fallen out of the
+    // scene is tested against nothing at all.
+    void Fix(PhysicsBody& b, bool fallen = false) {
         btRigidBody& r = *b.rigid;
         dynamics.removeRigidBody(&r);
         r.setLinearVelocity(btVector3(0, 0, 0));
         r.setAngularVelocity(btVector3(0, 0, 0));
         r.setMassProps(0.0f, btVector3(0, 0, 0));
         r.setCollisionFlags(r.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
-        dynamics.addRigidBody(&r, btBroadphaseProxy::StaticFilter,
-                              btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        const int mask = fallen ? 0 : btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
+        dynamics.addRigidBody(&r, btBroadphaseProxy::StaticFilter, mask);
         b.fixed = true;
+        b.fallen = fallen;
     }
 
     void Thaw(PhysicsBody& b) {
@@ -198,6 +203,7 @@ struct PhysicsWorld::Impl {
         if (!b.builtGravity)
             r.setGravity(btVector3(0, 0, 0));
         b.fixed = false;
+        b.fallen = false;
     }
 
     // Still for REST_SECONDS (or asleep), touching no trigger, and taking part in contacts.
@@ -421,6 +427,8 @@ struct PhysicsWorld::Impl {
             // Read back what the object holds, so rounding through a parent is no "move".
             b.position = o.position();
             b.rotation = o.rotation();
+            if (b.position.y < PhysicsWorld::FALL_LIMIT_Y && !b.fixed)
+                Fix(b, true);
         }
     }
 
@@ -469,7 +477,12 @@ std::size_t PhysicsWorld::LiveCount() const {
 }
 std::size_t PhysicsWorld::FixedCount() const {
     std::size_t n = 0;
-    for (const auto& b : impl_->bodies) n += b->fixed;
+    for (const auto& b : impl_->bodies) n += b->fixed && !b->fallen;
+    return n;
+}
+std::size_t PhysicsWorld::FallenCount() const {
+    std::size_t n = 0;
+    for (const auto& b : impl_->bodies) n += b->fallen;
     return n;
 }
 

@@ -10,6 +10,11 @@
 // oldest at rest are therefore fixed where they lie: they hold up what lands on them but are
 // no longer moved by it. One comes back to life when game code moves it, pushes it or changes
 // its settings, and when a body it touches goes.
+//
+// A body that falls off the bottom of the scene (off the table's edge, past any floor) would
+// fall for ever, swept at an ever higher speed: below FALL_LIMIT_Y it is fixed where it is,
+// touching nothing, and its object is left there for game code to find (and collect) as
+// before. It comes back to life as a fixed one does, when game code moves it or pushes it.
 #include <cstdint>
 #include <memory>
 
@@ -27,6 +32,7 @@ public:
     static constexpr int MAX_STEPS_PER_FRAME = 5;       // time beyond these is dropped
     static constexpr std::size_t MAX_LIVE_BODIES = 24;  // simulated dynamic bodies, before fixing
     static constexpr float REST_SECONDS = 0.5f;         // still this long, a body may be fixed
+    static constexpr float FALL_LIMIT_Y = -20.0f;       // metres: a body below it has fallen out of the scene
 
     PhysicsWorld();
     ~PhysicsWorld() override;
@@ -37,6 +43,7 @@ public:
     std::size_t BodyCount() const;    // simulated, static and trigger bodies
     std::size_t LiveCount() const;    // dynamic bodies simulated, neither fixed nor asleep
     std::size_t FixedCount() const;   // dynamic bodies fixed at rest
+    std::size_t FallenCount() const;  // dynamic bodies fixed below FALL_LIMIT_Y
     std::uint64_t StepCount() const;  // fixed steps taken so far
 
     // Builds, rebuilds or removes the body of `object` from its live Collider and

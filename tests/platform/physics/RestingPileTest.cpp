@@ -143,5 +143,40 @@ TEST_F(RestingPileTest, TheLiveCountStaysAtTheLimitAndFlyingBodiesStayLive) {
     EXPECT_GT(flying.gameObject().position().z, 1.0f);
 }
 
+// What falls off the bottom of the scene stops there, out of everything's way, its object
+// kept for game code; moved back up, it falls again.
+TEST_F(RestingPileTest, ABodyThatFallsOutOfTheSceneIsFixedBelowItTouchingNothing) {
+    Floor();
+    Rigidbody& first = Box({6.0f, 1.0f, 0.0f});   // off the floor's edge
+    Rigidbody& second = Box({6.0f, 3.0f, 0.0f});  // right above it, through where the first lies
+    Box({0.0f, SIZE * 0.5f, 0.0f});               // on the floor: asleep, neither fixed nor fallen
+    Seconds(3.0f);
+    EXPECT_EQ(physics().FallenCount(), 2u);
+    EXPECT_EQ(physics().FixedCount(), 0u);
+    EXPECT_EQ(physics().LiveCount(), 0u);
+    const glm::vec3 kept = first.gameObject().position();
+    EXPECT_LT(kept.y, PhysicsWorld::FALL_LIMIT_Y);
+    EXPECT_GT(kept.y, PhysicsWorld::FALL_LIMIT_Y - 1.0f);  // stopped on the way down
+    Seconds(2.0f);
+    EXPECT_EQ(first.gameObject().position(), kept);
+    EXPECT_TRUE(first.IsSleeping());
+
+    // The first one going wakes nothing: the second beside it down there stays put.
+    const glm::vec3 beside = second.gameObject().position();
+    world->Destroy(first.gameObject());
+    Seconds(0.5f);
+    EXPECT_EQ(physics().FallenCount(), 1u);
+    EXPECT_EQ(physics().LiveCount(), 0u);
+    EXPECT_EQ(second.gameObject().position(), beside);
+
+    // Put back on the floor, the second lands there and rests.
+    second.gameObject().SetPosition({1.0f, 1.0f, 1.0f});
+    Seconds(0.2f);
+    EXPECT_EQ(physics().FallenCount(), 0u);
+    EXPECT_FALSE(second.IsSleeping());
+    Seconds(3.0f);
+    EXPECT_NEAR(second.gameObject().position().y, SIZE * 0.5f, 0.005f);
+}
+
 }  // namespace
 }  // namespace crisp
