@@ -74,8 +74,28 @@ once() {  # kind: "rate p99 errors" of one 5 s run after a 1 s warm-up
     SIGNED=$work/warm taskset -c "$core_wrk" wrk -t1 -c"$connections" -d1s -s "$script" "$url" > /dev/null 2>&1
     sign "$1" "$work/run" 400000
   fi
+  cpu_times > "$work/cpu-before"
   SIGNED=$work/run taskset -c "$core_wrk" wrk -t1 -c"$connections" -d5s -s "$script" "$url" > "$work/wrk.out" 2>&1
-  awk '$1 == "REPORT" {print $2, $3, $4}' "$work/wrk.out"
+  cpu_times > "$work/cpu-after"
+  echo "$(awk '$1 == "REPORT" {print $2, $3, $4}' "$work/wrk.out") $(busy)"
+}
+# Each core's busy and idle ticks, "cpuN busy idle" a line.
+cpu_times() { awk '/^cpu[0-9]/ {print $1, $2 + $3 + $4 + $7 + $8, $5 + $6}' /proc/stat; }
+# How busy the run kept the servers' cores (their mean), nginx's, Redis's and wrk's, in
+# percent. Pinning does not keep other processes off a core: they count here too.
+busy() {
+  python3 - "$work/cpu-before" "$work/cpu-after" "$n" "${cores[*]}" "$PIN_NGINX" "$core_redis" "$core_wrk" << 'PY'
+import sys
+def read(path):
+    return {l.split()[0]: tuple(map(int, l.split()[1:])) for l in open(path)}
+a, b = read(sys.argv[1]), read(sys.argv[2])
+def pct(core):
+    key = "cpu" + core
+    busy, idle = b[key][0] - a[key][0], b[key][1] - a[key][1]
+    return 100.0 * busy / max(1, busy + idle)
+servers = sys.argv[4].split()[: int(sys.argv[3])]
+print("%.0f %.0f %.0f %.0f" % (sum(map(pct, servers)) / len(servers), pct(sys.argv[5]), pct(sys.argv[6]), pct(sys.argv[7])))
+PY
 }
 median() {
   python3 -c '
@@ -111,19 +131,21 @@ stop_servers() {
 
 echo "wrk: 1 thread on core $core_wrk, $connections connections over TLS, 5 s a run, medians of $repeat;" \
   "$players players; instances on cores ${cores[*]}, nginx on $PIN_NGINX, Redis on $core_redis (replica $core_replica)"
-printf '%-28s %12s %10s %12s %10s\n' "" "submit/s" "p99 ms" "rank/s" "p99 ms"
+printf '%-28s %12s %10s %12s %10s   %s\n' "" "submit/s" "p99 ms" "rank/s" "p99 ms" \
+  "cores busy (%): servers nginx redis wrk, submit / rank"
 declare -A rate
 for n in 1 3; do
   deploy $n
   if [ $n = 1 ]; then
-    read -r frate fp99 ferr < <(measure floor)
-    printf '%-28s %12s %10s %12s %10s\n' "nginx alone (the floor)" "$frate" "$fp99" "" ""
+    read -r frate fp99 ferr _ fnginx _ fwrk < <(measure floor)
+    printf '%-28s %12s %10s %12s %10s   %s\n' "nginx alone (the floor)" "$frate" "$fp99" "" "" \
+      "nginx $fnginx wrk $fwrk"
   fi
-  read -r srate sp99 serr < <(measure submit)
-  read -r rrate rp99 rerr < <(measure rank)
+  read -r srate sp99 serr sbusy < <(measure submit)
+  read -r rrate rp99 rerr rbusy < <(measure rank)
   rate[s$n]=$srate
   rate[r$n]=$rrate
-  printf '%-28s %12s %10s %12s %10s\n' "$n instance(s)" "$srate" "$sp99" "$rrate" "$rp99"
+  printf '%-28s %12s %10s %12s %10s   %s\n' "$n instance(s)" "$srate" "$sp99" "$rrate" "$rp99" "$sbusy / $rbusy"
   [ "$serr" = 0 ] && [ "$rerr" = 0 ] || echo "  (errors and non-2xx answers: submit $serr, rank $rerr)"
   # Every write went to the replica too.
   redis-cli -p "$primary" wait 1 2000 > /dev/null
