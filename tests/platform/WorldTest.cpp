@@ -59,6 +59,40 @@ TEST_F(WorldTest, ObjectMadeDuringAFrameStartsInTheNext) {
     EXPECT_EQ(journal, (std::vector<std::string>{"late.Start", "late.Update", "late.LateUpdate"}));
 }
 
+// The frame calls only the components whose class has an Update or a LateUpdate, one
+// inherited from a base between it and Component too, in the order they were made, and a
+// component waiting to start (its object inactive) starts once it is live, in its turn.
+TEST_F(WorldTest, EachPassCallsItsComponentsInTheOrderTheyWereMade) {
+    struct StartsOnly : Component {
+        std::string tag;
+        explicit StartsOnly(std::string t) : tag(std::move(t)) {}
+        void Start() override { journal.push_back(tag + ".Start"); }
+    };
+    struct LateOnly : Component {
+        void LateUpdate() override { journal.push_back("late.LateUpdate"); }
+    };
+    struct Inherits : Recorder {
+        Inherits() : Recorder("inherits") {}
+    };
+    world->CreateObject("a").AddComponent<Recorder>("a");
+    world->CreateObject("s").AddComponent<StartsOnly>("s");
+    world->CreateObject("l").AddComponent<LateOnly>();
+    Object& sleeping = world->CreateObject("w");
+    sleeping.SetActive(false);
+    sleeping.AddComponent<StartsOnly>("w");
+    world->CreateObject("i").AddComponent<Inherits>();
+    journal.clear();
+    Frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Start", "s.Start", "inherits.Start", "a.Update", "inherits.Update",
+                                                 "a.LateUpdate", "late.LateUpdate", "inherits.LateUpdate"}));
+    journal.clear();
+    sleeping.SetActive(true);
+    world->CreateObject("n").AddComponent<StartsOnly>("n");
+    Frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"w.Start", "n.Start", "a.Update", "inherits.Update", "a.LateUpdate",
+                                                 "late.LateUpdate", "inherits.LateUpdate"}));
+}
+
 TEST_F(WorldTest, DestroyIsDeferredAndHandlesReadEmptyAfter) {
     Object& o = world->CreateObject("o");
     Recorder& r = o.AddComponent<Recorder>("o");

@@ -65,6 +65,10 @@ private:
     bool live_ = false;  // OnEnable has run and OnDisable not since
     bool started_ = false;
     bool destroyed_ = false;
+    // Whether its class has an Update or a LateUpdate of its own (set when it is added): the
+    // frame calls only those that do.
+    bool updates_ = true;
+    bool lateUpdates_ = true;
     std::uint64_t bornFrame_ = 0;
 };
 

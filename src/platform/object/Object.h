@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/object/Component.h"
@@ -55,6 +56,9 @@ public:
     T& AddComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
+        // &T::Update names Component's own unless T or a base between declares one.
+        owned->updates_ = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+        owned->lateUpdates_ = !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
         Attach(std::move(owned));
         return ref;
     }

@@ -84,6 +84,11 @@ std::size_t World::ObjectCount() const {
 void World::OnAttached(Component& c) {
     c.bornFrame_ = time_.frameCount;
     components_.push_back(&c);
+    unstarted_.push_back(&c);
+    if (c.updates_)
+        updaters_.push_back(&c);
+    if (c.lateUpdates_)
+        lateUpdaters_.push_back(&c);
     const ComponentRegistryBase::Key key{c.object_->serial_, c.object_->components_.size() - 1};
     for (auto& [type, registry] : registries_) registry->Added(c, key);
     if (batchDepth_ > 0) {
@@ -269,10 +274,11 @@ void World::Step(float realDeltaSeconds) {
     RunPhase<&WorldSystem::Physics>();
 
     // 4. Start pass, then Update. Components made during the frame act from the next.
-    std::size_t count = components_.size();
-    StartPass(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+    // Each list is in creation order, so each pass calls in the order of every component.
+    const std::size_t updating = updaters_.size(), lateUpdating = lateUpdaters_.size();
+    StartPass(unstarted_.size());
+    for (std::size_t i = 0; i < updating; ++i) {
+        Component* c = updaters_[i];
         if (c && c->live_ && c->started_)
             c->Update();
     }
@@ -284,8 +290,8 @@ void World::Step(float realDeltaSeconds) {
     RunPhase<&WorldSystem::Animate>();
 
     // 7. LateUpdate.
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+    for (std::size_t i = 0; i < lateUpdating; ++i) {
+        Component* c = lateUpdaters_[i];
         if (c && c->live_ && c->started_)
             c->LateUpdate();
     }
@@ -299,12 +305,19 @@ void World::Step(float realDeltaSeconds) {
 
 void World::StartPass(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = unstarted_[i];
         if (c && c->live_ && !c->started_) {
             c->started_ = true;
             c->Start();
         }
     }
+    // What waits still (not live yet), and what was made since, in its order.
+    std::size_t kept = 0;
+    for (Component* c : unstarted_) {
+        if (c && !c->started_)
+            unstarted_[kept++] = c;
+    }
+    unstarted_.resize(kept);
 }
 
 void World::DrainDestroyQueue() {
@@ -372,9 +385,18 @@ void World::DestroyNow(Object& object) {
         object.parent_ = nullptr;
     }
     for (auto& owned : object.components_) {
-        auto it = std::find(components_.begin(), components_.end(), owned.get());
-        if (it != components_.end())
-            *it = nullptr;
+        Component* c = owned.get();
+        auto forget = [c](std::vector<Component*>& list) {
+            auto it = std::find(list.begin(), list.end(), c);
+            if (it != list.end())
+                *it = nullptr;
+        };
+        forget(components_);
+        forget(unstarted_);
+        if (c->updates_)
+            forget(updaters_);
+        if (c->lateUpdates_)
+            forget(lateUpdaters_);
     }
     auto it = std::find(objects_.begin(), objects_.end(), &object);
     if (it != objects_.end())
@@ -389,7 +411,8 @@ void World::DestroyNow(Object& object) {
 
 void World::Compact() {
     objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    for (std::vector<Component*>* list : {&components_, &updaters_, &lateUpdaters_, &unstarted_})
+        list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
     needsCompaction_ = false;
 }
 
