@@ -55,6 +55,17 @@ curl -s --max-time 2 "http://localhost:$proxy/v1/health" | grep -q '"ok":true' &
 curl -sf --cacert "$work/cert.pem" "https://localhost:$proxy/v1/health" | grep -q '"ok":true' ||
   fail "no health through the proxy"
 
+# Bodies: a submission may carry a replay, any other request is small; nginx's refusal is
+# JSON like the servers'.
+pad=$(printf 'x%.0s' $(seq 3000))
+answer=$(load one "$proxy" "$work/cert.pem" POST /v1/players --body "{\"name\":\"big\",\"pad\":\"$pad\"}")
+[[ "$answer" == '413 {"error":'* ]] || fail "a 3 KB registration: $answer"
+answer=$(load one "$proxy" "$work/cert.pem" POST /v1/scores --player $((PLAYERS - 1)) \
+  --body "{\"score\":1,\"replay\":\"$pad\"}")
+# Through to a server, which finds no game in it.
+[[ "$answer" != 413* && "$answer" == *replay* ]] || fail "a 3 KB submission with a replay: $answer"
+echo "a 3 KB submission with a replay of nothing: ${answer:0:120}"
+
 # One limit across the three: a burst from one address. The counts go by the minute, so
 # the burst keeps clear of a minute's end.
 [ $(( $(date +%s) % 60 )) -lt 52 ] || sleep $(( 61 - $(date +%s) % 60 ))

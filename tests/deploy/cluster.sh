@@ -112,15 +112,27 @@ $upstreams    keepalive 64;
     ssl_certificate $work/cert.pem;
     ssl_certificate_key $work/key.pem;
     ssl_protocols TLSv1.2 TLSv1.3;
-    client_max_body_size 1k;
+    client_max_body_size 1k;        # the server's --max-body; a submission takes more below
     client_body_timeout 10s;
     client_header_timeout 10s;
     keepalive_timeout 60s;
+    limit_req zone=per_address burst=${BURST:-20} nodelay;
+    limit_req_status 429;
+    limit_conn connections ${CONNECTIONS:-20};
+    limit_conn_status 429;
+    proxy_http_version 1.1;
+    proxy_set_header Connection "";
+    proxy_set_header Host \$host;
+    proxy_set_header X-Real-IP \$remote_addr;
+    proxy_request_buffering on;
+    proxy_next_upstream error timeout;
+    proxy_connect_timeout 1s;
+    proxy_read_timeout 10s;
     # nginx's own refusals in the API's form: JSON with the reason.
     error_page 413 @too_large;
     error_page 429 @limited;
     error_page 502 504 @lost;
-    location @too_large { default_type application/json; return 413 '{"error":"the body is larger than 1024 bytes"}'; }
+    location @too_large { default_type application/json; return 413 '{"error":"the body is larger than the server takes"}'; }
     location @limited {
       default_type application/json;
       add_header Retry-After 1 always;
@@ -132,20 +144,14 @@ $upstreams    keepalive 64;
     }
     location / { default_type application/json; return 404 '{"error":"no such resource"}'; }
 ${EXTRA_LOCATIONS:-}
-    location /v1/ {
-      limit_req zone=per_address burst=${BURST:-20} nodelay;
-      limit_req_status 429;
-      limit_conn connections ${CONNECTIONS:-20};
-      limit_conn_status 429;
+    location /v1/ { proxy_pass http://crisp_leaderboard; }
+    # A submission may carry its game's replay (the server's --max-replay-body), kept in
+    # memory whole and verified by the server before it answers.
+    location = /v1/scores {
+      client_max_body_size 256k;
+      client_body_buffer_size 256k;
+      proxy_read_timeout 30s;
       proxy_pass http://crisp_leaderboard;
-      proxy_http_version 1.1;
-      proxy_set_header Connection "";
-      proxy_set_header Host \$host;
-      proxy_set_header X-Real-IP \$remote_addr;
-      proxy_request_buffering on;
-      proxy_next_upstream error timeout;
-      proxy_connect_timeout 1s;
-      proxy_read_timeout 5s;
     }
   }
 }
