@@ -42,7 +42,9 @@ void BM_VerifyFiveMinutes(benchmark::State& state) {
     for (auto _ : state) {
         Replay copy;
         Replay::Decode(bytes, copy, playback::GameVersion());
-        const playback::Played played = playback::Play(copy);
+        playback::Options options;
+        options.writeSave = false;  // as the server plays it
+        const playback::Played played = playback::Play(copy, options);
         if (!played.ok || played.score != *replay.score)
             state.SkipWithError("the replay does not play to its score");
         score = played.score;

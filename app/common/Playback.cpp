@@ -59,6 +59,7 @@ Played Run(const Replay& start, const Options& options, const std::function<Next
         platform.seed = start.seed;
         platform.echoLog = options.echoLog;
         PlatformSession session(platform);
+        DataManager::SetWritesOn(options.writeSave);
         // The services as the game installs them, so a game over goes on as it went.
         content::online::InstallServicesAtLaunch("");
         {
@@ -94,6 +95,7 @@ Played Run(const Replay& start, const Options& options, const std::function<Next
         }
         OnlineServices::Uninstall();
         Prefs::Close();
+        DataManager::SetWritesOn(true);
     }
     DataManager::FinishWrites();  // the disk is done with the replay's folder before it goes
     Files::RemoveTree(folder);

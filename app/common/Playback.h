@@ -26,6 +26,9 @@ struct Options {
     // After each scene is built (the first and every reload), before the run looks for
     // its Game: a trace follows it here, the automatic tapper joins it.
     std::function<void(World&)> sceneBuilt;
+    // Whether the save record is written as the game writes it. A check of the score alone
+    // needs no file: the game reads its record once, at the start.
+    bool writeSave = true;
 };
 
 struct Played {

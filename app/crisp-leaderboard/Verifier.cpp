@@ -95,7 +95,9 @@ Verdict Verifier::Check(const Bytes& bytes, std::int64_t score) {
         jobs_.push_back([done, replay = std::move(replay)] {
             playback::Played p;
             try {
-                p = playback::Play(replay);
+                playback::Options options;
+                options.writeSave = false;
+                p = playback::Play(replay, options);
             } catch (const std::exception& e) {
                 p = {};
                 p.problem = e.what();

@@ -19,6 +19,7 @@ bool backupProblemReported = false;
 // Why the last write failed, and how many writes in a row have failed.
 FileError writeProblem;
 int failedWrites = 0;
+bool writesOn = true;
 
 bool IsSoundRecord(const Bytes& bytes) {
     return SaveStream::Read(bytes).ok();
@@ -49,6 +50,8 @@ void DataManager::FinishWrites() {
 }
 
 void DataManager::ReportWrites() {
+    if (!writesOn)
+        return;  // nothing was written since the writes went off
     for (const Files::WriteResult& written : Writer().TakeFinished()) Report(written);
 }
 
@@ -146,7 +149,14 @@ void DataManager::Recover(const std::string& path, const std::string& problem) {
         WriteData();
 }
 
+void DataManager::SetWritesOn(bool on) {
+    FinishWrites();
+    writesOn = on;
+}
+
 void DataManager::WriteData() {
+    if (!writesOn)
+        return;
     ReportWrites();
     FileWriter::Job job{SavePath(), BackupPath(), {}, IsSoundRecord};
     SaveStream::WriteTo(LoadedData(), job.bytes);

@@ -39,6 +39,10 @@ public:
     // says when writes start failing and when they work again, once each, not at every
     // attempt. Leaving the process waits for the last write.
     static void WriteData();
+    // For a run whose files nobody keeps (the leaderboard server playing a replay): while
+    // off, the record changes in memory as ever and WriteData writes nothing (a write that
+    // cannot fail, so nothing else of the game can tell).
+    static void SetWritesOn(bool on);
     // Waits for the writes under way and says what they came to. Reading the file and
     // forgetting the record do it first.
     static void FinishWrites();

@@ -86,6 +86,22 @@ TEST_F(DataManagerTest, AddTrophiesAndWriteReachesMemoryAndFile) {
     EXPECT_EQ(FileRecord(SavePath()).trophies, 140);
 }
 
+// With writes off the record changes in memory alone; the file stays as it was until they
+// are on and the next write.
+TEST_F(DataManagerTest, WritesTurnedOffLeaveTheFileAsItWas) {
+    PutRecord(Progress(40));
+    DataManager::SetWritesOn(false);
+    DataManager::AddTrophiesAndWrite(100);
+    DataManager::FinishWrites();
+    EXPECT_EQ(DataManager::LoadedData().trophies, 140);
+    EXPECT_EQ(FileRecord(SavePath()).trophies, 40);
+    EXPECT_FALSE(DataManager::WriteProblem());
+    DataManager::SetWritesOn(true);
+    DataManager::AddTrophiesAndWrite(1);
+    DataManager::FinishWrites();
+    EXPECT_EQ(FileRecord(SavePath()).trophies, 141);
+}
+
 // An edited file can hold any balance; sums past the limits stop at them instead of
 // wrapping round to a balance of the other sign.
 TEST_F(DataManagerTest, TrophySumsStopAtTheLimits) {
