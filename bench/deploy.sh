@@ -9,7 +9,7 @@
 # CORES_SERVERS, CORE_NGINX, CORE_REDIS, CORE_REPLICA and CORE_WRK move them.
 #
 # The servers run as deployed: the rate limits counted in Redis (set too high to refuse
-# anything), the client's address from nginx's X-Real-IP, each request signed and sent
+# anything; RATE_LIMIT=0 turns them off), the client's address from nginx's X-Real-IP, each request signed and sent
 # once (bench/leaderboard_load.py sign, bench/leaderboard_signed.lua); nginx's own
 # limit_req set out of the way. A run is 5 s after a 1 s warm-up.
 set -euo pipefail
@@ -32,6 +32,8 @@ core_replica=${CORE_REPLICA:-10}
 core_wrk=${CORE_WRK:-9}
 connections=${CONNECTIONS:-64}
 repeat=${REPEAT:-3}
+# RATE_LIMIT=0 measures the servers without the shared limits' two counts a request.
+rate_limit=${RATE_LIMIT:-1000000000}
 
 work=$(mktemp -d /tmp/crisp-deploy-bench-XXXXXX)
 trap 'stop_all; rm -rf "$work"' EXIT
@@ -113,8 +115,8 @@ deploy() {
   local i
   for ((i = 0; i < $1; i++)); do ports+=("$(free_port)"); done
   PIN_SERVERS=("${cores[@]}")
-  start_server 0 "${ports[0]}" "$primary" --rate-limit 1000000000 --fill "$players"
-  for ((i = 1; i < $1; i++)); do start_server $i "${ports[$i]}" "$primary" --rate-limit 1000000000; done
+  start_server 0 "${ports[0]}" "$primary" --rate-limit "$rate_limit" --fill "$players"
+  for ((i = 1; i < $1; i++)); do start_server $i "${ports[$i]}" "$primary" --rate-limit "$rate_limit"; done
   RATE=1000000r/s BURST=1000000 CONNECTIONS=60000 \
     EXTRA_LOCATIONS="    location = /floor { default_type application/json; return 200 '{\"ok\":true}'; }" \
     start_nginx "$proxy" "${ports[@]}"
@@ -130,7 +132,7 @@ stop_servers() {
 }
 
 echo "wrk: 1 thread on core $core_wrk, $connections connections over TLS, 5 s a run, medians of $repeat;" \
-  "$players players; instances on cores ${cores[*]}, nginx on $PIN_NGINX, Redis on $core_redis (replica $core_replica)"
+  "$players players, --rate-limit $rate_limit; instances on cores ${cores[*]}, nginx on $PIN_NGINX, Redis on $core_redis (replica $core_replica)"
 printf '%-28s %12s %10s %12s %10s   %s\n' "" "submit/s" "p99 ms" "rank/s" "p99 ms" \
   "cores busy (%): servers nginx redis wrk, submit / rank"
 declare -A rate
