@@ -118,6 +118,7 @@ void World::Refresh(Component& c) {
     bool shouldLive = c.awoken_ && c.enabled_ && !c.destroyed_ && o.activeInHierarchy();
     if (shouldLive && !c.live_) {
         c.live_ = true;
+        startsWaiting_ = startsWaiting_ || !c.started_;
         c.OnEnable();
     } else if (!shouldLive && c.live_) {
         c.live_ = false;
@@ -304,6 +305,11 @@ void World::Step(float realDeltaSeconds) {
 }
 
 void World::StartPass(std::size_t count) {
+    // Only a live component starts: none has become live since the last pass left none
+    // waiting, so there is nothing to look for.
+    if (!startsWaiting_)
+        return;
+    startsWaiting_ = false;
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = unstarted_[i];
         if (c && c->live_ && !c->started_) {
@@ -311,11 +317,14 @@ void World::StartPass(std::size_t count) {
             c->Start();
         }
     }
-    // What waits still (not live yet), and what was made since, in its order.
+    // What waits still (not live yet, or made live during the pass behind it), and what was
+    // made since, in its order.
     std::size_t kept = 0;
     for (Component* c : unstarted_) {
-        if (c && !c->started_)
+        if (c && !c->started_) {
             unstarted_[kept++] = c;
+            startsWaiting_ = startsWaiting_ || c->live_;
+        }
     }
     unstarted_.resize(kept);
 }

@@ -223,6 +223,7 @@ private:
     std::vector<Component*> components_;  // creation order; null once gone
     // The same, of the components with an Update, with a LateUpdate, and not started yet.
     std::vector<Component*> updaters_, lateUpdaters_, unstarted_;
+    bool startsWaiting_ = false;  // a live component may wait in unstarted_ for its Start
     std::vector<Object*> destroyQueue_;
     std::vector<Component*> pendingWake_;
     std::uint64_t objectsMade_ = 0;  // the serial of the newest object
