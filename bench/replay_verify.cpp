@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "common/Playback.h"
+#include "platform/files/Files.h"
 #include "platform/replay/Replay.h"
 
 namespace crisp {
@@ -44,6 +45,8 @@ void BM_VerifyFiveMinutes(benchmark::State& state) {
         Replay::Decode(bytes, copy, playback::GameVersion());
         playback::Options options;
         options.writeSave = false;  // as the server plays it
+        if (Files::Exists("/dev/shm/"))
+            options.scratchIn = "/dev/shm/";
         const playback::Played played = playback::Play(copy, options);
         if (!played.ok || played.score != *replay.score)
             state.SkipWithError("the replay does not play to its score");

@@ -1,5 +1,6 @@
 #include "common/Playback.h"
 
+#include <cstdlib>
 #include <optional>
 
 #include "common/CommandLine.h"
@@ -29,6 +30,15 @@ std::string GameVersion() {
 
 namespace {
 
+std::string MakeScratchFolder(const std::string& in) {
+    if (in.empty())
+        return Files::MakeTempFolder("crisp-replay-");
+    std::string name = in + "crisp-replay-XXXXXX";
+    if (!::mkdtemp(name.data()))
+        return {};
+    return name + "/";
+}
+
 // What a frame of a run does before it is stepped; the time to step it with, or nothing
 // when the run is over.
 using NextFrame = std::function<std::optional<float>(World&)>;
@@ -38,7 +48,7 @@ using NextFrame = std::function<std::optional<float>(World&)>;
 // before the first scene opens, and gives the frames.
 Played Run(const Replay& start, const Options& options, const std::function<NextFrame(World&, ReplayPlayer&)>& begin) {
     Played played;
-    const std::string folder = Files::MakeTempFolder("crisp-replay-");
+    const std::string folder = MakeScratchFolder(options.scratchIn);
     if (folder.empty()) {
         played.problem = "cannot make a temporary user folder";
         return played;

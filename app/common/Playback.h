@@ -29,6 +29,9 @@ struct Options {
     // Whether the save record is written as the game writes it. A check of the score alone
     // needs no file: the game reads its record once, at the start.
     bool writeSave = true;
+    // Where the run's temporary user folder is made (ending in a separator); the system's
+    // temporary folder when empty. A folder in memory (/dev/shm/) spares a check the disk.
+    std::string scratchIn;
 };
 
 struct Played {

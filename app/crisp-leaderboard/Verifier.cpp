@@ -97,6 +97,8 @@ Verdict Verifier::Check(const Bytes& bytes, std::int64_t score) {
             try {
                 playback::Options options;
                 options.writeSave = false;
+                if (Files::Exists("/dev/shm/"))
+                    options.scratchIn = "/dev/shm/";  // the files it begins with, in memory
                 p = playback::Play(replay, options);
             } catch (const std::exception& e) {
                 p = {};
