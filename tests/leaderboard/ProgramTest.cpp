@@ -3,6 +3,7 @@
 // acknowledged.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sodium.h>
 
 #include <atomic>
 #include <map>
@@ -10,6 +11,7 @@
 
 #include "Api.h"
 #include "LeaderboardTestSupport.h"
+#include "common/Playback.h"
 
 namespace crisp::leaderboard {
 namespace {
@@ -116,6 +118,36 @@ TEST_P(ProgramTest, SigtermStopsCleanlyAndTheDataStays) {
     EXPECT_EQ(Json::parse(rank->body)["score"], 999999);
 }
 
+// A five-minute game's replay is larger than any other body: the program takes it, plays it
+// on a worker even when the loops run the API (--threads 0) and answers the score verified.
+TEST_P(ProgramTest, AScoreSentWithItsReplayIsVerifiedByTheProgram) {
+    playback::SteadyGame game;
+    game.frames = 18'000;
+    const Replay replay = playback::RecordSteadyGame(game);
+    const Bytes bytes = replay.Encode();
+    std::string encoded(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(encoded.data(), encoded.size(), bytes.data(), bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+    encoded.pop_back();
+    const std::string body = Json{{"score", *replay.score}, {"replay", encoded}}.dump();
+    ASSERT_GT(body.size(), 1024u);
+    std::vector<std::string> args = StoreArgs();
+    for (const char* a : {"--fill", "3", "--threads", "0"}) args.push_back(a);
+    test::ServerProcess server(folder.path(), args);
+    ASSERT_GT(server.port(), 0) << server.Output();
+    httplib::Client c("127.0.0.1", server.port());
+    auto r = c.Post("/v1/scores", httplib::Headers{{"Authorization", Auth(1, "POST", "/v1/scores", body)}}, body,
+                    "application/json");
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, 200) << r->body;
+    EXPECT_EQ(Json::parse(r->body)["verified"], true);
+    auto top = c.Get("/v1/top?verified=1");
+    ASSERT_TRUE(top);
+    const Json rows = Json::parse(top->body)["rows"];
+    ASSERT_EQ(rows.size(), 1u) << top->body;
+    EXPECT_EQ(rows[0]["player"], "bench1");
+    EXPECT_EQ(rows[0]["score"], *replay.score);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ProgramTest, ::testing::Values("sqlite", "redis"));
 
 TEST(Program, HelpDocumentsTheApiTheStoresAndTheRules) {
@@ -126,9 +158,26 @@ TEST(Program, HelpDocumentsTheApiTheStoresAndTheRules) {
     ASSERT_EQ(system(cmd.c_str()), 0);
     std::ifstream in(out);
     const std::string help{std::istreambuf_iterator<char>(in), {}};
-    for (const char* part : {"--store sqlite|redis", "--db FILE", "--redis HOST:PORT", "--rate-limit", "/v1/scores",
-                             "/v1/around", "429", "Retry-After", "table:{alltime}", "SIGTERM", "Crisp-HMAC",
-                             "HMAC-SHA256", "--accept-bearer", "--request-timeout", "--max-per-address", "408"})
+    for (const char* part : {"--store sqlite|redis",
+                             "--db FILE",
+                             "--redis HOST:PORT",
+                             "--rate-limit",
+                             "/v1/scores",
+                             "/v1/around",
+                             "429",
+                             "Retry-After",
+                             "table:{alltime}",
+                             "SIGTERM",
+                             "Crisp-HMAC",
+                             "HMAC-SHA256",
+                             "--accept-bearer",
+                             "--request-timeout",
+                             "--max-per-address",
+                             "408",
+                             "--max-replay-body",
+                             "\"replay\"",
+                             "verified=1",
+                             "table:{valltime}"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
     const std::string bad =
         std::string(CRISP_BINARY_DIR) + "/app/crisp-leaderboard/crisp-leaderboard --bogus 2>/dev/null";
