@@ -7,8 +7,9 @@
 // edge (counted as fallen): the physics sets them aside once they are far below it.
 //
 // BM_PileCostPerToast prints how the cost grows in one run: what a toast at rest adds to a
-// frame at 1,000 toasts against what it adds at SMALL_PILE, each the median frame less the
-// median frame of the scene without toast; about 1 is linear.
+// frame at 1,000 toasts against what it adds at SMALL_PILE, each the frame (of the quickest
+// tenth of a hundred blocks of frames) less the frame of the scene without toast; about 1
+// is linear.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -123,26 +124,35 @@ void BM_FrameToastsAtRestWithEffects(benchmark::State& state) {
 }
 
 constexpr int SMALL_PILE = 150;
-constexpr int TIMED_FRAMES = 400;
+// Frames are timed in blocks of six, a tenth of a second and five physics steps each, so
+// that every block does the same work.
+constexpr int BLOCK_FRAMES = 6;
+constexpr int TIMED_BLOCKS = 100;
 constexpr int ROUNDS = 3;
 
-// Its own function, so that callgrind can count it alone (--toggle-collect, --dump-after).
+// Its own function, so that callgrind can count it alone (--toggle-collect).
 [[gnu::noinline]] double TimedFrames(World& world) {
     std::vector<double> us;
-    for (int i = 0; i < TIMED_FRAMES; ++i) {
+    for (int block = 0; block < TIMED_BLOCKS; ++block) {
         const auto begin = std::chrono::steady_clock::now();
-        world.Step(DT);
-        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+        for (int i = 0; i < BLOCK_FRAMES; ++i) world.Step(DT);
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count() /
+                     BLOCK_FRAMES);
     }
-    std::nth_element(us.begin(), us.begin() + us.size() / 2, us.end());
-    return us[us.size() / 2];
+    // The same work every block: the quickest tenth is what it costs, the rest is what else
+    // the machine was doing.
+    std::nth_element(us.begin(), us.begin() + us.size() / 10, us.end());
+    return us[us.size() / 10];
 }
 
-// The median frame, in microseconds, of a scene of `count` toasts lying at rest.
-double MedianRestingFrameUs(int count) {
+// A frame, in microseconds, of a scene of `count` toasts lying at rest: all asleep
+// or fixed (a larger heap takes longer to settle; until then a frame solves its wobbling
+// part, which is not what a pile at rest costs).
+double RestingFrameUs(int count) {
     Scene scene(count);
     scene.Throw(0.1f);
-    for (int i = 0; i < 60 * 8; ++i) scene.world->Step(DT);
+    const PhysicsWorld& physics = scene.world->System<PhysicsWorld>();
+    for (int i = 0; i < 60 * 8 || (physics.LiveCount() > 0 && i < 60 * 40); ++i) scene.world->Step(DT);
     return TimedFrames(*scene.world);
 }
 
@@ -158,9 +168,9 @@ void BM_PileCostPerToast(benchmark::State& state) {
         const auto begin = std::chrono::steady_clock::now();
         // Rounds of the three scenes in turn, so that a busy spell of the machine falls on each.
         for (int round = 0; round < ROUNDS; ++round) {
-            none.push_back(MedianRestingFrameUs(0));
-            small.push_back((MedianRestingFrameUs(SMALL_PILE) - none.back()) / SMALL_PILE);
-            large.push_back((MedianRestingFrameUs(count) - none.back()) / count);
+            none.push_back(RestingFrameUs(0));
+            small.push_back((RestingFrameUs(SMALL_PILE) - none.back()) / SMALL_PILE);
+            large.push_back((RestingFrameUs(count) - none.back()) / count);
             ratio.push_back(large.back() / small.back());
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
