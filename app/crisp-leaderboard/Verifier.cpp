@@ -57,6 +57,9 @@ std::string Verifier::Refusal(const Replay& replay, std::int64_t score) {
     if (*replay.score != score)
         return "the replay records a score of " + std::to_string(*replay.score) + ", not the " + std::to_string(score) +
                " submitted";
+    if (replay.frames.size() > MAX_FRAMES)
+        return "the replay holds " + std::to_string(replay.frames.size()) + " frames, more than the server plays (" +
+               std::to_string(MAX_FRAMES) + ")";
     // The game records each frame's time as it stepped it; the first frame's is only the
     // start-up's, and a frame of no time is the still frame that tells the game it pauses.
     for (std::size_t i = 0; i < replay.frames.size(); ++i) {

@@ -32,6 +32,10 @@ public:
     // The longest frame the game steps (FrameTime::MAX_FRAME_SECONDS): a longer one is cut
     // to it when played, so a replay holding one was not written by the game as it played.
     static const std::uint32_t MAX_FRAME_MICROS;
+    // The most frames played for one submission: an hour at 120 frames a second, about a
+    // second of the verifier's time. A longer run is refused rather than let one request
+    // hold the verifier for minutes.
+    static constexpr std::size_t MAX_FRAMES = 3600 * 120;
 
     // At most `queued` replays wait for the player's thread; one more is answered Busy.
     explicit Verifier(std::size_t queued = 32);

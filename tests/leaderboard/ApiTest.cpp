@@ -556,6 +556,9 @@ TEST_P(ApiTest, AReplayThatIsNotTheGameOfItsScoreIsRefused) {
         {"damaged", score, Base64(damaged), 422, "the replay is damaged"},
         {"not a replay", score, Base64(Bytes{'h', 'e', 'l', 'l', 'o'}), 422, "cannot be played"},
         {"the automatic tapper's", score, edited([&](Replay& r) { r.autoplay = "perfect"; }), 422, "automatic tapper"},
+        {"longer than the server plays", score,
+         edited([&](Replay& r) { r.frames.resize(Verifier::MAX_FRAMES + 1, r.frames.back()); }), 422,
+         "more than the server plays"},
         {"not base64", score, "not base64!", 400, "base64"},
     };
     const std::string ann = Register("ann");
