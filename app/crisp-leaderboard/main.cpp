@@ -77,8 +77,8 @@ another version of the game, a damaged one, one the automatic tapper played, one
 recorded score or played score is not the one submitted, and one whose frames claim more
 time than the game steps in one (1/3 s) or two frames in a row less than 4 ms (a game
 slowed so that the sweep crawls), or more than an hour's frames at 120 a second, get 422
-with the reason, and nothing is kept. A
-submission without a replay is judged by the rules below alone, as before.
+with the reason, and nothing is kept. A submission without a replay is judged by the
+rules below alone, as before.
 
 Rules: a player submits only for itself. A score is kept only when it beats the player's best in a table.
 A score is refused (422) when it is negative or higher than the game allows in the time
