@@ -222,8 +222,8 @@ TEST_F(RenderTest, TheCommandLineAnswersAsDocumented) {
         {"--size 12", false, 2, "bad value for --size: '12'"},
         {"--size 1x1 --frames 1", false, 0, "--size 1x1 is below the smallest window, 120x200: using that"},
         {"--size 60x900 --frames 1", false, 0, "--size 60x900 is below the smallest window, 120x200: using 120x900"},
-        // A huge window keeps the scene image's longer side to the bound (low: 0.75 of 3000x4000).
-        {"--size 3000x4000 --quality low --frames 2 --stats", false, 0, "scene=1920x2560"},
+        // A huge window counts as one of the bound's size (low: 0.75 of 1920x2560).
+        {"--size 3000x4000 --quality low --frames 2 --stats", false, 0, "scene=1440x1920"},
         {"--frames", false, 2, "--frames needs a value"},
         {"--seed x", false, 2, "bad value for --seed"},
         {"--scene Nowhere --frames 1", false, 2, "no scene named 'Nowhere'; the scenes are: 'Intro' 'Main Menu'"},

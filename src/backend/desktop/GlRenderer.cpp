@@ -1234,9 +1234,9 @@ void GlRenderer::Render(World& world) {
         if (kept && !saidKept_) {
             saidKept_ = true;
             Log::Info("The screen is " + std::to_string(drawable_.x) + "x" + std::to_string(drawable_.y) +
-                      " pixels: the scene image is kept to " + std::to_string(size.x) + "x" + std::to_string(size.y) +
-                      " (at most " + std::to_string(Quality::MAX_SCENE_SIDE) +
-                      " on its longer side), the UI drawn at full size");
+                      " pixels: the scene image is drawn as for one of at most " +
+                      std::to_string(Quality::MAX_SCENE_SIDE) + " on its longer side (" + std::to_string(size.x) + "x" +
+                      std::to_string(size.y) + " now), the UI at full size");
         }
         // A window resized across the bound changes how the samples are resolved.
         if (ResolvesInFinal(size) != resolveInFinal_) {

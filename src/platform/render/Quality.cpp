@@ -195,18 +195,21 @@ std::string Quality::Reason() {
 }
 
 glm::ivec2 Quality::SceneImageSize(glm::ivec2 screen, float scale, bool* kept) {
-    glm::ivec2 size = scale >= 1.0f ? screen : glm::ivec2(glm::round(glm::vec2(screen) * scale));
-    size = glm::max(size, glm::ivec2(1));
-    int longer = std::max(size.x, size.y);
+    // The bound first, then the scale: every step of auto's ladder still costs less than the
+    // one before it on a huge screen.
+    glm::ivec2 full = glm::max(screen, glm::ivec2(1));
+    int longer = std::max(full.x, full.y);
     if (kept)
         *kept = longer > MAX_SCENE_SIDE;
-    if (longer <= MAX_SCENE_SIDE)
-        return size;
-    // The same shape, the longer side exactly at the bound.
-    glm::ivec2 bounded = glm::ivec2(glm::round(glm::dvec2(size) * (static_cast<double>(MAX_SCENE_SIDE) / longer)));
-    bounded = glm::max(bounded, glm::ivec2(1));
-    (size.x >= size.y ? bounded.x : bounded.y) = MAX_SCENE_SIDE;
-    return bounded;
+    if (longer > MAX_SCENE_SIDE) {
+        // The same shape, the longer side exactly at the bound.
+        glm::ivec2 bounded = glm::ivec2(glm::round(glm::dvec2(full) * (static_cast<double>(MAX_SCENE_SIDE) / longer)));
+        (full.x >= full.y ? bounded.x : bounded.y) = MAX_SCENE_SIDE;
+        full = glm::max(bounded, glm::ivec2(1));
+    }
+    if (scale >= 1.0f)
+        return full;
+    return glm::max(glm::ivec2(glm::round(glm::vec2(full) * scale)), glm::ivec2(1));
 }
 
 int Quality::Version() {

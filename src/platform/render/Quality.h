@@ -71,10 +71,10 @@ public:
     static std::string Reason();
 
     // The scene image's size in pixels on a screen of `screen` pixels at `scale` of its side.
-    // Its longer side is kept to MAX_SCENE_SIDE: a huge window would otherwise shade tens of
-    // millions of pixels a frame (the image is filtered up to the screen, and the UI is
-    // drawn at the screen's own size whatever this is). `kept`, when given, tells whether the
-    // bound made it smaller.
+    // A screen longer than MAX_SCENE_SIDE counts as one of the same shape that long: a huge
+    // window would otherwise shade tens of millions of pixels a frame (the image is filtered
+    // up to the screen, and the UI is drawn at the screen's own size whatever this is).
+    // `kept`, when given, tells whether the bound made it smaller.
     static constexpr int MAX_SCENE_SIDE = 2560;
     static glm::ivec2 SceneImageSize(glm::ivec2 screen, float scale, bool* kept = nullptr);
     // Changes whenever the level may have changed; the renderer compares it each frame.

@@ -145,13 +145,14 @@ TEST_F(QualityTest, TheSceneImageFollowsTheScaleAndIsKeptWithinTheBoundOnAHugeSc
     const Case cases[] = {
         {{540, 960}, 1.0f, {540, 960}, false},
         {{540, 960}, 0.7f, {378, 672}, false},
-        {{1, 1}, 0.5f, {1, 1}, false},               // never an empty image
-        {{1440, 2560}, 1.0f, {1440, 2560}, false},   // at the bound: whole
-        {{8000, 8000}, 0.7f, {2560, 2560}, true},    // 5600 a side before the bound
-        {{8000, 8000}, 0.25f, {2000, 2000}, false},  // scaled under it: the scale alone
-        {{2160, 3840}, 1.0f, {1440, 2560}, true},    // portrait 4K: same shape
-        {{7680, 1000}, 1.0f, {2560, 333}, true},     // landscape, rounded
-        {{100000, 10}, 1.0f, {2560, 1}, true},       // a sliver stays a pixel thick
+        {{1, 1}, 0.5f, {1, 1}, false},              // never an empty image
+        {{1440, 2560}, 1.0f, {1440, 2560}, false},  // at the bound: whole
+        {{8000, 8000}, 1.0f, {2560, 2560}, true},
+        {{8000, 8000}, 0.7f, {1792, 1792}, true},  // each step of auto's still costs less
+        {{8000, 8000}, 0.5f, {1280, 1280}, true},
+        {{2160, 3840}, 1.0f, {1440, 2560}, true},  // portrait 4K: same shape
+        {{7680, 1000}, 1.0f, {2560, 333}, true},   // landscape, rounded
+        {{100000, 10}, 0.5f, {1280, 1}, true},     // a sliver stays a pixel thick
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y << " at " << c.scale);
