@@ -1,7 +1,7 @@
 // crisp-sim's throughput: simulated frames per second over a long scripted session of the
 // gameplay scene, with its Game alone and with the whole scene, and over ten minutes of a
 // perfect streak played by the automatic tapper (every thrown toast stays: some 1,400 at the
-// end). Each iteration is one whole
+// end, with how many lie fixed and how many fell off the table). Each iteration is one whole
 // session, as the program runs it (user folder, scene, script), without printing.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 
 #include "core/Game.h"
 #include "crisp-sim/Session.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/World.h"
 
 namespace crisp {
@@ -65,6 +66,10 @@ void BM_PerfectStreak(benchmark::State& state) {
         frames += session.framesStepped();
         if (sink.str().find("thrownToasts=") == std::string::npos)
             state.SkipWithError("no state line");
+        // What the pile became: fixed at rest, and fallen off the table out of the scene.
+        const PhysicsWorld& physics = session.world().System<PhysicsWorld>();
+        state.counters["fixed"] = static_cast<double>(physics.FixedCount());
+        state.counters["fallen"] = static_cast<double>(physics.FallenCount());
     }
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());

@@ -4,7 +4,8 @@
 // and 200 at rest with 40 particle effects alive beside them (a long streak's worth). Only
 // World::Step is timed; putting the toasts back in the air every half second, and replaying
 // the bursts that ended, are not. Some of the toasts spread over the table slide off its
-// edge (counted as fallen): the physics sets them aside once they are far below it.
+// edge (counted as fallen; a sixth of them, where a ten-minute streak in sim_throughput
+// loses a handful): the physics sets them aside once they are far below it.
 //
 // BM_PileCostPerToast prints how the cost grows in one run: what a toast at rest adds to a
 // frame at 1,000 toasts against what it adds at SMALL_PILE, each the frame (of the quickest
