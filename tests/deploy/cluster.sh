@@ -28,7 +28,9 @@ declare -A pid_of
 stop_all() {
   local name
   # nginx's master stops its workers on TERM; the rest are killed as a crash would.
-  [ -n "${pid_of[nginx]:-}" ] && kill -TERM "${pid_of[nginx]}" 2> /dev/null && wait "${pid_of[nginx]}" 2> /dev/null
+  for name in "${!pid_of[@]}"; do
+    [[ $name == nginx* ]] && kill -TERM "${pid_of[$name]}" 2> /dev/null && { wait "${pid_of[$name]}" 2> /dev/null || true; }
+  done
   for name in "${!pid_of[@]}"; do kill -9 "${pid_of[$name]}" 2> /dev/null || true; done
   for name in "${!pid_of[@]}"; do wait "${pid_of[$name]}" 2> /dev/null || true; done
   pid_of=()
@@ -78,29 +80,30 @@ start_server() {  # index port redis-port [options...]
 
 # nginx in front of the servers on `ports`, TLS on `listen`. RATE and BURST are the
 # per-address limit_req (default 10r/s, 20), CONNECTIONS the per-address limit_conn;
-# EXTRA_LOCATIONS goes into the server block as it is.
+# EXTRA_LOCATIONS goes into the server block as it is. NGINX_NAME (default nginx) names
+# its pid in pid_of and its files in $work, for more than one.
 start_nginx() {  # listen port...
-  local listen=$1
+  local listen=$1 name=${NGINX_NAME:-nginx}
   shift
   local upstreams="" p
   for p in "$@"; do upstreams+="    server 127.0.0.1:$p max_fails=1 fail_timeout=5s;"$'\n'; done
   local user=""
   [ "$(id -u)" = 0 ] && user="user root;"
-  mkdir -p "$work/nginx"
-  cat > "$work/nginx.conf" << CONF
+  mkdir -p "$work/$name"
+  cat > "$work/$name.conf" << CONF
 $user
 worker_processes 1;
-pid $work/nginx.pid;
-error_log $work/nginx-error.log warn;
+pid $work/$name.pid;
+error_log $work/$name-error.log warn;
 events { worker_connections 4096; }
 http {
   log_format upstreamed '\$remote_addr \$status \$upstream_addr \$request';
-  access_log $work/nginx-access.log upstreamed;
-  client_body_temp_path $work/nginx/body;
-  proxy_temp_path $work/nginx/proxy;
-  fastcgi_temp_path $work/nginx/fastcgi;
-  uwsgi_temp_path $work/nginx/uwsgi;
-  scgi_temp_path $work/nginx/scgi;
+  access_log $work/$name-access.log upstreamed;
+  client_body_temp_path $work/$name/body;
+  proxy_temp_path $work/$name/proxy;
+  fastcgi_temp_path $work/$name/fastcgi;
+  uwsgi_temp_path $work/$name/uwsgi;
+  scgi_temp_path $work/$name/scgi;
   limit_req_zone \$binary_remote_addr zone=per_address:10m rate=${RATE:-10r/s};
   limit_conn_zone \$binary_remote_addr zone=connections:10m;
   upstream crisp_leaderboard {
@@ -156,15 +159,15 @@ ${EXTRA_LOCATIONS:-}
   }
 }
 CONF
-  pin "${PIN_NGINX:-}" "$nginx_bin" -p "$work/nginx" -e "$work/nginx-error.log" -c "$work/nginx.conf" \
-    -g "daemon off;" 2> "$work/nginx.err" &
-  pid_of[nginx]=$!
+  pin "${PIN_NGINX:-}" "$nginx_bin" -p "$work/$name" -e "$work/$name-error.log" -c "$work/$name.conf" \
+    -g "daemon off;" 2> "$work/$name.err" &
+  pid_of[$name]=$!
   for _ in $(seq 100); do
     curl -sf --cacert "$work/cert.pem" "https://localhost:$listen/v1/health" > /dev/null 2>&1 && return 0
-    kill -0 "${pid_of[nginx]}" 2> /dev/null || break
+    kill -0 "${pid_of[$name]}" 2> /dev/null || break
     sleep 0.05
   done
   echo "nginx did not serve on port $listen:" >&2
-  cat "$work/nginx.err" "$work/nginx-error.log" >&2 2> /dev/null
+  cat "$work/$name.err" "$work/$name-error.log" >&2 2> /dev/null
   return 1
 }
