@@ -54,6 +54,7 @@ crisp_library(gl      "GL"                        "epoxy/.*|GL/.*|GLES[0-9]*/.*|
 crisp_library(openal  "OpenAL"                    "AL/.*|al\\.h|alc\\.h|efx[a-z-]*\\.h")
 crisp_library(stb     "stb"                       "stb_[a-z_]*\\.h|stb/.*")
 crisp_library(gtest   "GoogleTest"                "gtest/.*|gmock/.*")
+crisp_library(emscripten "emscripten"             "emscripten\\.h|emscripten/.*")
 crisp_library(os      "the OS"                    "unistd\\.h|fcntl\\.h|sys/.*|dirent\\.h|errno\\.h|signal\\.h|poll\\.h|pthread\\.h|dlfcn\\.h|link\\.h|linux/.*|netinet/.*|arpa/.*|netdb\\.h|spawn\\.h|termios\\.h|pwd\\.h|sched\\.h|semaphore\\.h|windows\\.h|winsock2?\\.h|io\\.h|direct\\.h")
 
 set(CRISP_ALLOWANCES "")
@@ -113,6 +114,10 @@ crisp_allow(openal  src/backend/desktop  "only the desktop backend talks to the 
 crisp_allow(stb     src/backend/desktop  "the font atlas and the screenshots")
 crisp_allow(os      src/backend/desktop ONLY "dlfcn\\.h|link\\.h|sys/resource\\.h"
   "the GL driver's libraries are kept loaded for LeakSanitizer; the frame stats read the process's use")
+crisp_allow(emscripten src/platform/files/BrowserStorage.cpp
+  "the web build's user folder is synced to the browser's storage after each write")
+crisp_allow(emscripten src/backend/desktop
+  "the web build's window waits for the browser's next frame and learns the page's size")
 crisp_allow(gtest   tests                "the tests are GoogleTest's")
 crisp_allow(os      tests ONLY "unistd\\.h|sys/wait\\.h|sys/types\\.h|signal\\.h|sys/resource\\.h|fcntl\\.h|sys/stat\\.h|dirent\\.h|errno\\.h"
   "tests fork and wait, kill a child, limit a file's size and change a file's modes")

@@ -9,6 +9,7 @@
 #include "Options.h"
 #include "Report.h"
 #include "backend/desktop/DesktopApp.h"
+#include "backend/desktop/WebPage.h"
 #include "content/Scenes.h"
 #include "content/online/OnlineContent.h"
 #include "core/Game.h"
@@ -92,6 +93,29 @@ private:
     crisp::Handle<crisp::Game> game_;
     bool unkept_ = false;  // a game has begun since the last one kept
 };
+
+// In a browser the page learns the score as it changes and the high score at each game's
+// start and end (WebPage::Publish); natively this does nothing.
+void PublishToPage(crisp::Game& game) {
+    if (!crisp::WebPage::InBrowser())
+        return;
+    crisp::WebPage::Publish("highScore", crisp::DataManager::LoadedData().highScore);
+    crisp::Handle<crisp::Game> handle(&game);
+    game.OnScoreChange.Add(&game, [](int score) { crisp::WebPage::Publish("score", score); });
+    // Every judged tap, scoring or not: the page's test taps until one scores.
+    auto judged = [handle] {
+        if (const crisp::Game* g = handle.get())
+            crisp::WebPage::Publish("judgedAt", static_cast<int>(g->Value() * 1000.0f));
+    };
+    game.OnInteraction.Add(&game, judged);
+    game.OnBurnt.Add(&game, judged);
+    game.OnBurnt0Score.Add(&game, judged);
+    game.OnGameOver.Add(&game, [handle] {
+        crisp::WebPage::Publish("highScore", crisp::DataManager::LoadedData().highScore);
+        if (const crisp::Game* g = handle.get())
+            crisp::WebPage::Publish("gameOverScore", g->Score());
+    });
+}
 
 }  // namespace
 
@@ -189,6 +213,8 @@ int main(int argc, char** argv) {
             hook.SceneBuilt(w);
             if (crisp::Game* game = hook.game(); game && recordingOn)
                 recording.Follow(*game);
+            if (crisp::Game* game = hook.game())
+                PublishToPage(*game);
         });
         if (player) {
             world.System<crisp::Screen>().size = glm::vec2(player->replay().screen);
@@ -197,6 +223,8 @@ int main(int argc, char** argv) {
             recording.Begin(world, options, session.seed());
         }
         world.OpenScene(options.scene);
+        if (crisp::WebPage::InBrowser())
+            crisp::WebPage::Publish("highScore", crisp::DataManager::LoadedData().highScore);
         for (const std::string& name : options.hidden) {
             crisp::Object* object = world.Find(name);
             if (!object) {

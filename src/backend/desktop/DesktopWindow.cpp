@@ -9,6 +9,7 @@
 #include <cstring>
 #include <set>
 
+#include "backend/desktop/WebPage.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Prefs.h"
 
@@ -92,6 +93,11 @@ bool DesktopWindow::Open(const Options& options, std::string& error, bool& noDis
     }
 
     glm::ivec2 size = glm::max(options.size, glm::ivec2(120, 200));
+    // In a browser the page sizes the canvas (and the window follows it at each frame, in
+    // Swap): SDL's own resizing would take the whole browser window instead.
+    const bool page = WebPage::InBrowser();
+    if (page && WebPage::CanvasBox().x > 0)
+        size = WebPage::CanvasBox();
     SDL_Rect usable;
     if (!headlessDriver && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 &&
         options.size == DEFAULT_SIZE) {
@@ -102,7 +108,9 @@ bool DesktopWindow::Open(const Options& options, std::string& error, bool& noDis
     std::set<std::string> librariesBefore;
     if (LEAK_CHECKED)
         librariesBefore = LoadedLibraries();
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (!page)
+        flags |= SDL_WINDOW_RESIZABLE;
     window_ = SDL_CreateWindow("Crisp", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
     if (!window_) {
         error = std::string("the window could not be opened: ") + SDL_GetError();
@@ -122,14 +130,16 @@ bool DesktopWindow::Open(const Options& options, std::string& error, bool& noDis
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     glVersion_ = version ? version : "";
 
-    if (options.vsync) {
+    if (page) {
+        vsync_ = true;  // the browser's animation frames pace the loop (Swap)
+    } else if (options.vsync) {
         // Adaptive sync where offered, plain sync otherwise; without either, the loop runs free.
         vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     } else {
         SDL_GL_SetSwapInterval(0);
     }
 
-    bool full = options.fullscreen.value_or(Prefs::GetInt(PP_FULLSCREEN, 0) != 0);
+    bool full = !page && options.fullscreen.value_or(Prefs::GetInt(PP_FULLSCREEN, 0) != 0);
     if (full)
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return true;
@@ -168,12 +178,29 @@ glm::ivec2 DesktopWindow::WindowSize() const {
 }
 
 void DesktopWindow::Swap() {
-    if (window_)
+    if (!window_)
+        return;
+    // In a browser the frame is shown when the program gives the browser its turn, which
+    // NextFrame does; SDL's swap would give it one more (an asyncify sleep through SDL's
+    // table of video calls, whose indirect call the frame loop's unwinding cannot pass).
+    if (!WebPage::InBrowser()) {
         SDL_GL_SwapWindow(window_);
+    } else {
+        if (!shownOnce_)
+            WebPage::FirstFrameShown();
+        shownOnce_ = true;
+        WebPage::NextFrame();
+        // The page's box may have changed meanwhile (a turned phone, a resized browser).
+        glm::ivec2 box = WebPage::CanvasBox();
+        if (box.x > 0 && box.y > 0 && box != WindowSize())
+            SDL_SetWindowSize(window_, box.x, box.y);
+    }
 }
 
 void DesktopWindow::SetVsync(bool on) {
-    if (on) {
+    if (WebPage::InBrowser()) {
+        vsync_ = true;  // the browser's frames, whatever is asked
+    } else if (on) {
         vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     } else {
         SDL_GL_SetSwapInterval(0);

@@ -52,6 +52,7 @@ private:
     bool gles_ = false;
     bool vsync_ = false;
     bool videoStarted_ = false;
+    bool shownOnce_ = false;  // a frame has been presented
     std::string driver_;
     std::string glVersion_;
 };

@@ -9,6 +9,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/files/BrowserStorage.h"
+
 namespace crisp {
 
 struct FileWriter::Impl {
@@ -22,6 +24,20 @@ struct FileWriter::Impl {
     std::thread thread;  // started by the first write
 
     bool Idle() const { return !queued && !writing; }
+
+    // False where the process is at its limit of threads, and always in the browser's
+    // build, which has the page's one thread: its writes go to memory and the storage's
+    // sync runs in the background, so no frame waits for a disk there either.
+    bool Start() {
+        if (BrowserStorage::InUse())
+            return false;
+        try {
+            thread = std::thread([this] { Run(); });
+            return true;
+        } catch (const std::system_error&) {
+            return false;
+        }
+    }
 
     static Files::WriteResult Carry(const Job& job) {
         return Files::WriteAtomicKeepingBackup(job.path, job.bytes, job.backup, job.keepable);
@@ -87,23 +103,19 @@ void FileWriter::Write(Job job) {
     Impl& impl = Own();
     std::unique_lock lock(impl.mutex);
     impl.queued = std::move(job);
-    if (!impl.thread.joinable()) {
-        try {
-            impl.thread = std::thread([&impl] { impl.Run(); });
-        } catch (const std::system_error&) {
-            // No thread to be had (the process is at its limit): written here and now, as
-            // the caller would without a writer. The next write tries for a thread again.
-            Job now = std::move(*impl.queued);
-            impl.queued.reset();
-            impl.writing = true;
-            lock.unlock();
-            Files::WriteResult result = Impl::Carry(now);
-            lock.lock();
-            impl.writing = false;
-            impl.done.push_back(std::move(result));
-            impl.idle.notify_all();
-            return;
-        }
+    if (!impl.thread.joinable() && !impl.Start()) {
+        // No thread to be had: written here and now, as the caller would without a
+        // writer. The next write tries for a thread again.
+        Job now = std::move(*impl.queued);
+        impl.queued.reset();
+        impl.writing = true;
+        lock.unlock();
+        Files::WriteResult result = Impl::Carry(now);
+        lock.lock();
+        impl.writing = false;
+        impl.done.push_back(std::move(result));
+        impl.idle.notify_all();
+        return;
     }
     lock.unlock();
     impl.wake.notify_one();

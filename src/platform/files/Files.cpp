@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/files/BrowserStorage.h"
+
 namespace crisp {
 namespace {
 
@@ -270,6 +272,7 @@ FileError ReplaceWith(const std::string& temp, const std::string& path) {
         return WriteErrorOf("cannot replace the file", saved);
     }
     SyncFolderOf(path);
+    BrowserStorage::Changed();
     return {};
 }
 

@@ -1,0 +1,174 @@
+// The web build in headless Chromium (Debian's, driven by playwright-core): the page loads
+// and draws, a touch starts a game and taps until one scores, the game ends, and after a
+// reload the high score is still there (the browser's storage). Screenshots of the start,
+// the game and its end must not be blank. Prints the figures the build is held to: the
+// time to the first frame and the frame times.
+//
+//   node browser-test.mjs [build/web folder]
+//   CRISP_CHROMIUM   the browser (default: chromium on PATH)
+//   CRISP_SHOTS      where the screenshots go (default: /tmp/web-shots)
+import { chromium } from "playwright-core";
+import { execFileSync } from "node:child_process";
+import { createServer } from "node:http";
+import { readFile, mkdir, rm, mkdtemp } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import assert from "node:assert/strict";
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const site = path.resolve(process.argv[2] || path.join(here, "../../build/web"));
+const shots = process.env.CRISP_SHOTS || "/tmp/web-shots";
+const browserPath = process.env.CRISP_CHROMIUM || execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
+const VIEW = { width: 390, height: 844 };
+
+// The page's files, as any static server would give them.
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css",
+                ".json": "application/json", ".mp3": "audio/mpeg", ".data": "application/octet-stream" };
+function serve() {
+  const server = createServer(async (req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    const file = path.join(site, name === "/" ? "index.html" : name);
+    if (!file.startsWith(site)) { res.writeHead(403).end(); return; }
+    try {
+      const body = await readFile(file);
+      res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
+                           "Content-Length": body.length, "Cache-Control": "no-store" });
+      res.end(body);
+    } catch { res.writeHead(404).end(); }
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// A screenshot's spread of brightness, worked out by the page itself from the PNG: a blank or
+// one-coloured picture has next to none.
+async function brightnessSpread(page, png) {
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + b64;
+    await img.decode();
+    const c = document.createElement("canvas");
+    c.width = img.width; c.height = img.height;
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    let n = 0, sum = 0, sq = 0;
+    for (let i = 0; i < d.length; i += 16) {
+      const y = 0.299 * d[i] + 0.587 * d[i + 1] + 0.114 * d[i + 2];
+      n++; sum += y; sq += y * y;
+    }
+    const mean = sum / n;
+    return Math.sqrt(sq / n - mean * mean);
+  }, png.toString("base64"));
+}
+
+async function shot(page, name) {
+  const file = path.join(shots, name + ".png");
+  const png = await page.screenshot({ path: file });
+  const spread = await brightnessSpread(page, png);
+  console.log(`shot ${file} spread=${spread.toFixed(1)}`);
+  assert.ok(spread > 8, `${name}: the picture is blank (brightness spread ${spread.toFixed(1)})`);
+  return spread;
+}
+
+// A finger held for `ms`: long enough to be seen down in a frame of its own even when
+// software rendering draws a frame in a quarter of a second.
+async function touch(page, x, y, ms = 300) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
+  await page.waitForTimeout(ms);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await cdp.detach();
+}
+
+const figures = (page) => page.evaluate(() => Object.assign({}, window.Module && Module.crisp));
+const firstFrame = (page) => page.waitForFunction(() => window.Module && Module.crisp && Module.crisp.firstFrameMs > 0,
+                                                  null, { timeout: 60000 });
+async function frameTimes(page, ms) {
+  await page.evaluate(() => { if (Module.crispFrames) Object.assign(Module.crispFrames, { count: 0, workMs: 0, intervalMs: 0 }); });
+  await page.waitForTimeout(ms);
+  return page.evaluate(() => { const f = Module.crispFrames; return { frames: f.count, workMs: f.workMs / f.count, intervalMs: f.intervalMs / f.count }; });
+}
+
+const server = await serve();
+const url = `http://127.0.0.1:${server.address().port}/`;
+const profile = await mkdtemp(path.join(tmpdir(), "crisp-chromium-"));
+await mkdir(shots, { recursive: true });
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: browserPath,
+  headless: true,
+  viewport: VIEW, hasTouch: true, isMobile: true, deviceScaleFactor: 1,
+  args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+         "--autoplay-policy=no-user-gesture-required"],
+});
+const failures = [];
+const page = context.pages()[0] || await context.newPage();
+try {
+  page.on("console", (m) => { if (process.env.CRISP_WEB_VERBOSE) console.log("[page]", m.text()); });
+  page.on("pageerror", (e) => failures.push("page error: " + e.message));
+
+  // The first load: a fresh storage, the menu.
+  const began = Date.now();
+  await page.goto(url);
+  await firstFrame(page);
+  const start = await figures(page);
+  console.log(`first_frame_ms=${start.firstFrameMs.toFixed(0)} (page load to the first frame shown; wall ${Date.now() - began} ms)`);
+  assert.equal(start.highScore, 0, "a fresh storage starts with no high score");
+  await page.waitForTimeout(1500);
+  await shot(page, "start");
+  const menu = await frameTimes(page, 4000);
+  console.log(`menu frames=${menu.frames} work_ms=${menu.workMs.toFixed(2)} interval_ms=${menu.intervalMs.toFixed(2)}`);
+
+  // The play button, then one-touch taps until a tap scores. The lever reaches the green
+  // about 1.5 s after a toast goes in, so the taps come between 0.9 and 2 s apart.
+  await touch(page, VIEW.width / 2, VIEW.height * 0.755);
+  await page.waitForTimeout(2500);
+  // A first game opens with how to play; its button sits where a tap in the game lands too.
+  await touch(page, VIEW.width / 2, VIEW.height * 0.7);
+  await page.waitForTimeout(1500);
+  let scored = 0;
+  for (let i = 0; i < 60 && !scored; i++) {
+    await touch(page, VIEW.width / 2, VIEW.height * 0.6, 150);
+    await page.waitForTimeout(750 + (i % 7) * 180);
+    scored = (await figures(page)).score || 0;
+  }
+  assert.ok(scored > 0, "no tap scored in 60 taps");
+  console.log(`scored ${scored}`);
+  const play = await frameTimes(page, 3000);
+  console.log(`play frames=${play.frames} work_ms=${play.workMs.toFixed(2)} interval_ms=${play.intervalMs.toFixed(2)}`);
+  await shot(page, "play");
+
+  // Quick taps, most of them off the green: one burns the toast and the game ends.
+  for (let i = 0; i < 40 && (await figures(page)).gameOverScore === undefined; i++) {
+    await touch(page, VIEW.width / 2, VIEW.height * 0.6, 120);
+    await page.waitForTimeout(250);
+  }
+  await page.waitForFunction(() => Module.crisp.gameOverScore !== undefined, null, { timeout: 10000 });
+  const over = await figures(page);
+  console.log(`game over: score ${over.gameOverScore}, high score ${over.highScore}`);
+  assert.ok(over.highScore >= scored, "the high score takes the game's score");
+  await page.waitForTimeout(2000);
+  await shot(page, "gameover");
+
+  // Reloaded, the game finds its high score in the browser's storage.
+  await page.reload();
+  await firstFrame(page);
+  const again = await figures(page);
+  console.log(`after reload: high score ${again.highScore}, first_frame_ms=${again.firstFrameMs.toFixed(0)}`);
+  assert.equal(again.highScore, over.highScore, "the high score is kept across a reload");
+  await page.waitForTimeout(1500);
+  await shot(page, "reloaded");
+} catch (e) {
+  failures.push(e.message);
+  await page.screenshot({ path: path.join(shots, "failure.png") }).catch(() => {});
+  console.error(`the page as it was: ${path.join(shots, "failure.png")}`);
+} finally {
+  await context.close();
+  server.close();
+  await rm(profile, { recursive: true, force: true });
+}
+if (failures.length) {
+  for (const f of failures) console.error("FAIL: " + f);
+  process.exit(1);
+}
+console.log("web test: passed");
