@@ -44,7 +44,7 @@ void BM_VerifyFiveMinutes(benchmark::State& state) {
         Replay copy;
         Replay::Decode(bytes, copy, playback::GameVersion());
         playback::Options options;
-        options.writeSave = false;  // as the server plays it
+        options.writeFiles = false;  // as the server plays it
         if (Files::Exists("/dev/shm/"))
             options.scratchIn = "/dev/shm/";
         const playback::Played played = playback::Play(copy, options);

@@ -69,12 +69,13 @@ Played Run(const Replay& start, const Options& options, const std::function<Next
         platform.seed = start.seed;
         platform.echoLog = options.echoLog;
         PlatformSession session(platform);
-        DataManager::SetWritesOn(options.writeSave);
+        DataManager::SetWritesOn(options.writeFiles);
         // The services as the game installs them, so a game over goes on as it went.
         content::online::InstallServicesAtLaunch("");
         {
             World world;
-            session.Attach(world);
+            if (options.writeFiles)
+                session.Attach(world);  // the preferences saved as the game saves them
             world.System<MainThreadCalls>();
             world.System<Screen>().size = glm::vec2(start.screen);
             content::RegisterScenes(world);

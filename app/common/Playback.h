@@ -26,9 +26,9 @@ struct Options {
     // After each scene is built (the first and every reload), before the run looks for
     // its Game: a trace follows it here, the automatic tapper joins it.
     std::function<void(World&)> sceneBuilt;
-    // Whether the save record is written as the game writes it. A check of the score alone
-    // needs no file: the game reads its record once, at the start.
-    bool writeSave = true;
+    // Whether the save record and the preferences are written as the game writes them. A
+    // check of the score alone needs neither file: the game reads each once, at the start.
+    bool writeFiles = true;
     // Where the run's temporary user folder is made (ending in a separator); the system's
     // temporary folder when empty. A folder in memory (/dev/shm/) spares a check the disk.
     std::string scratchIn;

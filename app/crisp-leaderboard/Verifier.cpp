@@ -99,7 +99,7 @@ Verdict Verifier::Check(const Bytes& bytes, std::int64_t score) {
             playback::Played p;
             try {
                 playback::Options options;
-                options.writeSave = false;
+                options.writeFiles = false;
                 if (Files::Exists("/dev/shm/"))
                     options.scratchIn = "/dev/shm/";  // the files it begins with, in memory
                 p = playback::Play(replay, options);
