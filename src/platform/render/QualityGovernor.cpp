@@ -31,6 +31,7 @@ std::vector<QualityStep> QualityGovernor::Ladder(QualityLevel home) {
             ladder.push_back({level, SCALES[std::size(SCALES) - 1]});
         }
     }
+    ladder.push_back({QualityLevel::Low, LAST_SCALE});
     return ladder;
 }
 

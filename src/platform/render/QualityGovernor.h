@@ -36,10 +36,15 @@ public:
     static constexpr double MUCH_SLOWER = 1.5;   // over target x this, one window steps down
     static constexpr double HEADROOM = 0.7;      // a window under target x this has room to climb
     static constexpr float SCALES[] = {1.0f, 0.85f, 0.7f, 0.5f};
+    // The last resort, below every ladder: a blurred scene (the UI stays sharp) rather than a
+    // missed frame. A two-core software renderer at 540x960 needs it when the machine is
+    // busy.
+    static constexpr float LAST_SCALE = 0.35f;
 
     // The steps from the best to the cheapest around `home`, the level a renderer is at
     // ease with: the levels above it at full size, then home at each scale, then the levels
-    // below it at the smallest scale. Each step costs less than the one before it.
+    // below it at the smallest scale, and last the cheapest level at LAST_SCALE. Each step
+    // costs less than the one before it.
     static std::vector<QualityStep> Ladder(QualityLevel home);
 
     // Starts on `start` of the ladder around `home` (the nearest step when it is not on it),

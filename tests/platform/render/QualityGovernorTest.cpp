@@ -41,10 +41,10 @@ std::vector<int> Moves(G& g, const std::vector<Frames>& runs) {
 
 TEST(QualityGovernorTest, TheLadderStepsTheScaleThenTheLevelAndEachStepCostsLess) {
     using L = QualityLevel;
-    const std::vector<QualityStep> hardware = {{L::High, 1.0f}, {L::High, 0.85f},  {L::High, 0.7f},
-                                               {L::High, 0.5f}, {L::Medium, 0.5f}, {L::Low, 0.5f}};
-    const std::vector<QualityStep> software = {{L::High, 1.0f}, {L::Medium, 1.0f}, {L::Low, 1.0f},
-                                               {L::Low, 0.85f}, {L::Low, 0.7f},    {L::Low, 0.5f}};
+    const std::vector<QualityStep> hardware = {{L::High, 1.0f},   {L::High, 0.85f}, {L::High, 0.7f}, {L::High, 0.5f},
+                                               {L::Medium, 0.5f}, {L::Low, 0.5f},   {L::Low, 0.35f}};
+    const std::vector<QualityStep> software = {{L::High, 1.0f}, {L::Medium, 1.0f}, {L::Low, 1.0f}, {L::Low, 0.85f},
+                                               {L::Low, 0.7f},  {L::Low, 0.5f},    {L::Low, 0.35f}};
     EXPECT_EQ(G::Ladder(L::High), hardware);
     EXPECT_EQ(G::Ladder(L::Low), software);
     for (L home : {L::High, L::Medium, L::Low}) {
@@ -75,7 +75,7 @@ TEST(QualityGovernorTest, FrameSequencesLeadToTheirSteps) {
         {"two slow windows step down once", 0, {{SLOW, 2}}, {1}},
         {"still slow, the next step after two more", 0, {{SLOW, 2}, {SLOW, 2}}, {1, 2}},
         {"far too slow steps each window", 0, {{AWFUL, 1}, {AWFUL, 1}, {AWFUL, 1}}, {1, 2, 3}},
-        {"the cheapest step is the floor", 5, {{AWFUL, 10}}, {}},
+        {"the cheapest step is the floor", 6, {{AWFUL, 10}}, {}},
         {"headroom climbs after six windows", 3, {{FAST, 5}, {EDGE, 1}, {FAST, 6}}, {2}},
         {"five windows of headroom are not enough", 3, {{FAST, 5}}, {}},
         // Up, too slow there, down again: the climb back waits twice as long, then four times.
@@ -122,7 +122,7 @@ TEST(QualityGovernorTest, TheReasonSaysWhatTheFramesDid) {
     G thirty(QualityLevel::High, {QualityLevel::High, 1.0f}, 1000.0 / 30.0);
     EXPECT_TRUE(Moves(thirty, {{SLOW, 4}}).empty());
     EXPECT_EQ(thirty.Reason(), "frames 24.0 ms against 33.3: holding");
-    G bottom(QualityLevel::High, {QualityLevel::Low, 0.5f});
+    G bottom(QualityLevel::High, {QualityLevel::Low, G::LAST_SCALE});
     Moves(bottom, {{AWFUL, 1}});
     EXPECT_EQ(bottom.Reason(), "frames 80.0 ms over 16.7 on the cheapest step");
 }
