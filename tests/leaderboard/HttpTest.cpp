@@ -303,6 +303,7 @@ TEST(Http, OnlyATrustedProxyNamesTheClient) {
     ASSERT_TRUE(store) << error;
     ApiOptions options;
     options.requestsPerMinute = 2;
+    options.now = [] { return std::int64_t{1'800'000'000}; };  // one minute throughout: the counts never reset
     Api api(*store, options);
     HttpOptions http;
     http.maxPerAddress = 2;
