@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backend/desktop/WebPage.h"
 #include "platform/assets/Assets.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioReverbZone.h"
@@ -129,7 +130,11 @@ bool AlAudioOutput::Open(bool loopback, int sampleRate, std::string& error) {
         error = "no sound device could be opened";
         return false;
     }
-    std::vector<ALCint> attributes = {ALC_FREQUENCY, sampleRate, ALC_REFRESH, REFRESH_HZ};
+    std::vector<ALCint> attributes = {ALC_FREQUENCY, sampleRate};
+    // The browser's OpenAL mixes in Web Audio's own blocks and refuses a context that asks
+    // for a refresh rate.
+    if (!WebPage::InBrowser())
+        attributes.insert(attributes.end(), {ALC_REFRESH, REFRESH_HZ});
     if (loopback) {
         attributes.insert(attributes.end(),
                           {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT});
@@ -392,7 +397,10 @@ void AlAudioOutput::Update(const AudioSystem& system) {
             v.send = send;
         }
         if (start) {
-            alSourcef(v.source, AL_SEC_OFFSET, s->time());
+            // Only an offset inside the clip: OpenAL Soft refuses one past its end (and plays
+            // from the start), the browser's OpenAL fails on it.
+            if (s->time() > 0.0f && s->time() < s->clip->length())
+                alSourcef(v.source, AL_SEC_OFFSET, s->time());
             alSourcePlay(v.source);
             v.sounding = true;
         }
