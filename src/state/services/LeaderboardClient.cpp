@@ -24,6 +24,15 @@ namespace {
 
 using Json = nlohmann::json;
 
+// The web build has the page's one thread and no sockets: its client starts no thread and
+// asks no server, so every request fails at once, as for an unreachable server, and the
+// player plays signed out (the web's own leaderboard is the embedded one).
+#ifdef __EMSCRIPTEN__
+constexpr bool CAN_ASK = false;
+#else
+constexpr bool CAN_ASK = true;
+#endif
+
 // The most bytes of a name the server keeps.
 constexpr std::size_t NAME_BYTES = 24;
 
@@ -113,6 +122,11 @@ LeaderboardClient::LeaderboardClient(std::string url, std::string identityFolder
     if (identityFolder_.empty())
         identityFolder_ = UserFolders::DataPath();
     identityPath_ = IdentityPath(identityFolder_, url_);
+    if (!CAN_ASK) {
+        stopping_ = true;
+        Log::Info("The leaderboard at " + url_ + " cannot be asked from this build; playing signed out");
+        return;
+    }
     worker_ = std::thread([this] { Worker(); });
     watcher_ = std::thread([this] { Watch(); });
 }
@@ -126,13 +140,15 @@ LeaderboardClient::~LeaderboardClient() {
     }
     wake_.notify_all();
     watch_.notify_all();  // cuts the request under way
-    worker_.join();
+    if (worker_.joinable())
+        worker_.join();
     {
         std::lock_guard<std::mutex> guard(lock_);
         watchEnds_ = true;
     }
     watch_.notify_all();
-    watcher_.join();
+    if (watcher_.joinable())
+        watcher_.join();
     for (Job& j : left) MainThread::Post(std::move(j.fail));
 }
 
