@@ -113,8 +113,15 @@
     });
   }
 
+  // ?quality=low|medium|high|auto picks the graphics quality of this visit (for measuring;
+  // the settings panel keeps the player's own choice).
+  var args = [];
+  var quality = new URLSearchParams(location.search).get("quality");
+  if (quality && /^(low|medium|high|auto)$/.test(quality)) args.push("--quality", quality);
+
   var startedAt = performance.now();
   window.Module = {
+    arguments: args,
     canvas: canvas,
     crisp: {},
     crispCanvasBox: canvasBox,

@@ -105,7 +105,7 @@ const failures = [];
 const page = context.pages()[0] || await context.newPage();
 try {
   page.on("console", (m) => { if (process.env.CRISP_WEB_VERBOSE) console.log("[page]", m.text()); });
-  page.on("pageerror", (e) => failures.push("page error: " + e.message));
+  page.on("pageerror", (e) => failures.push("page error: " + (e.stack || e.message)));
 
   // The first load: a fresh storage, the menu.
   const began = Date.now();
