@@ -88,6 +88,22 @@ void SplitTarget(std::string_view target, Request& r) {
     }
 }
 
+// A server listening on [::] sees an IPv4 client as ::ffff:a.b.c.d: the same client, so it
+// is named as IPv4 wherever an address is compared or counted (the proxies, the cap on
+// connections, the limits).
+std::string AddressText(const asio::ip::address& a) {
+    if (a.is_v6() && a.to_v6().is_v4_mapped())
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6()).to_string();
+    return a.to_string();
+}
+
+// A trusted proxy as the options name it, in the form a peer's address takes.
+std::string ProxyText(const std::string& text) {
+    ErrorCode bad;
+    const auto a = asio::ip::make_address(text, bad);
+    return bad ? text : AddressText(a);
+}
+
 Response ErrorAnswer(int status, const std::string& reason) {
     return {status, nlohmann::json{{"error", reason}}.dump(), 0, {}};
 }
@@ -106,6 +122,7 @@ struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
           acceptor(io),
           retry(io) {
         for (auto& loop : loops) busy.emplace_back(loop->get_executor());
+        for (std::string& proxy : options.trustedProxies) proxy = ProxyText(proxy);
     }
     static std::vector<std::unique_ptr<asio::io_context>> MakeLoops(int n) {
         std::vector<std::unique_ptr<asio::io_context>> out;
@@ -248,7 +265,7 @@ private:
             ErrorCode bad;
             const auto client = asio::ip::make_address(std::string(req["X-Real-IP"]), bad);
             if (!bad)
-                r.address = client.to_string();
+                r.address = AddressText(client);
         }
         // A body of neither a stated length nor chunks: whatever bytes follow cannot be told
         // from the next request, so the connection goes after the answer. The method and the
@@ -371,7 +388,7 @@ void HttpServer::State::Accept() {
             return;
         }
         ErrorCode peerError;
-        const std::string address = socket.remote_endpoint(peerError).address().to_string();
+        const std::string address = AddressText(socket.remote_endpoint(peerError).address());
         const auto& proxies = self->options.trustedProxies;
         const bool proxy = !peerError && std::find(proxies.begin(), proxies.end(), address) != proxies.end();
         bool admitted = false;

@@ -350,5 +350,55 @@ TEST(Http, OnlyATrustedProxyNamesTheClient) {
     serving.join();
 }
 
+// Listening on [::], an IPv4 peer arrives as ::ffff:a.b.c.d: it is still the trusted proxy
+// 127.0.0.1, and a client it names either way is one client to the limits.
+TEST(Http, AProxySeenOverIpv6IsStillTrusted) {
+    ASSERT_GE(sodium_init(), 0);
+    test::Folder folder;
+    std::string error;
+    std::unique_ptr<Store> store = OpenSqlite(folder.path() + "board.sqlite", error);
+    ASSERT_TRUE(store) << error;
+    ApiOptions options;
+    options.requestsPerMinute = 1;
+    options.now = [] { return std::int64_t{1'800'000'000}; };
+    Api api(*store, options);
+    HttpOptions http;
+    http.maxPerAddress = 1;
+    http.trustedProxies = {"127.0.0.1"};
+    HttpServer server(api, http);
+    const int port = server.Bind("::", 0, error);
+    if (port <= 0)
+        GTEST_SKIP() << "no IPv6 here: " << error;
+    std::thread serving([&] { server.Run(); });
+    auto top = [port](const std::string& realIp) {
+        const int s = Connect(port);
+        const std::string ask =
+            "GET /v1/top?n=1 HTTP/1.1\r\nHost: t\r\nX-Real-IP: " + realIp + "\r\nConnection: close\r\n\r\n";
+        send(s, ask.data(), ask.size(), 0);
+        const int status = Parse(Drain(s)).status;
+        close(s);
+        return status;
+    };
+    struct Case {
+        std::string realIp;
+        int status;
+    };
+    const Case cases[] = {
+        {"198.51.100.1", 200},
+        {"198.51.100.2", 200},         // another client: the proxy was trusted
+        {"::ffff:198.51.100.1", 429},  // the first client again
+    };
+    for (const Case& c : cases) EXPECT_EQ(top(c.realIp), c.status) << "naming " << c.realIp;
+
+    int held[2];
+    for (int& h : held) h = Connect(port);
+    for (int i = 0; i < 200 && server.Connections() != 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(server.Connections(), 2u) << "the proxy held to one address's share";
+    for (int h : held) close(h);
+    server.Stop();
+    serving.join();
+}
+
 }  // namespace
 }  // namespace crisp::leaderboard
