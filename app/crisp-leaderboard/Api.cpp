@@ -163,7 +163,7 @@ int Api::Limit(const std::string& key, std::int64_t now) {
         // A store that several servers share counts for all of them: the limit holds
         // whichever of them a client reaches.
         if (std::optional<int> count = store_.CountRequest(key, minute))
-            return *count > options_.requestsPerMinute ? wait : 0;
+            return Over(*count, now);
     } catch (const StoreError&) {
         // A store that takes no writes now (a Redis out of memory): this server counts on
         // its own meanwhile, as it does the nonces.
@@ -182,6 +182,10 @@ int Api::Limit(const std::string& key, std::int64_t now) {
     if (++w.count > options_.requestsPerMinute)
         return wait;
     return 0;
+}
+
+int Api::Over(int count, std::int64_t now) const {
+    return count > options_.requestsPerMinute ? static_cast<int>(60 - now % 60) : 0;
 }
 
 std::string Api::SigningMessage(const std::string& method, const std::string& target, const std::string& player,
@@ -208,12 +212,19 @@ std::string Api::SignedAuthorization(const std::string& player, const std::strin
            ", sig=" + Hex(mac, sizeof mac);
 }
 
-bool Api::FreshNonce(const std::string& player, const std::string& nonce, std::int64_t ts, std::int64_t now) {
+bool Api::FreshNonce(const std::string& player, const std::string& nonce, std::int64_t ts, std::int64_t now,
+                     std::optional<int>* count) {
     // Past ts + the window the request is refused for its time: the nonce need not be kept
     // longer than that.
     const std::int64_t until = std::max(ts, now) + SIGNATURE_WINDOW + 1;
     try {
-        if (std::optional<bool> taken = store_.TakeNonce(player, nonce, until, now))
+        // The player's request is counted with the nonce where the store can: one trip to
+        // it instead of two.
+        std::optional<bool> taken =
+            count && options_.requestsPerMinute > 0
+                ? store_.TakeNonceAndCount(player, nonce, until, now, "p:" + player, now / 60, *count)
+                : store_.TakeNonce(player, nonce, until, now);
+        if (taken)
             return *taken;
     } catch (const StoreError&) {
         // A store that takes no writes now (a Redis out of memory) still answers reads: this
@@ -286,7 +297,7 @@ bool ParseSignature(std::string_view h, Signature& out) {
 
 }  // namespace
 
-bool Api::Authenticate(const Request& r, Player& player, Response& refusal, RankRead* rank) {
+bool Api::Authenticate(const Request& r, Player& player, Response& refusal, RankRead* rank, std::optional<int>* count) {
     constexpr std::string_view BEARER = "Bearer ", SIGNED = "Crisp-HMAC ";
     const std::string& h = r.authorization;
     const std::int64_t now = options_.now();
@@ -388,7 +399,7 @@ bool Api::Authenticate(const Request& r, Player& player, Response& refusal, Rank
             return false;
         }
         // Only a request that is the player's own spends its nonce.
-        if (!FreshNonce(id, signature.nonce, signature.ts, now)) {
+        if (!FreshNonce(id, signature.nonce, signature.ts, now, count)) {
             refusal = Error(401, "the request was already served once (its nonce was used): a replay");
             return false;
         }
@@ -501,9 +512,10 @@ Response Api::Serve(const Request& r) {
     RankRead rankRead{PeriodOf(span, now, verified), std::nullopt, false};
     Player player;
     Response refusal;
-    if (!Authenticate(r, player, refusal, rank && goodSpan && goodVerified ? &rankRead : nullptr))
+    std::optional<int> counted;  // the player's request, when the store counted it with the nonce
+    if (!Authenticate(r, player, refusal, rank && goodSpan && goodVerified ? &rankRead : nullptr, &counted))
         return refusal;
-    if (int wait = Limit("p:" + player.id, now); wait > 0) {
+    if (int wait = counted ? Over(*counted, now) : Limit("p:" + player.id, now); wait > 0) {
         Response busy = Error(429, "more than " + std::to_string(options_.requestsPerMinute) + " requests a minute");
         busy.retryAfter = wait;
         return busy;

@@ -118,6 +118,8 @@ private:
     // Counts a request for `key` in the current minute, in the store when it keeps the
     // counts (several servers, one limit) and here otherwise; seconds to wait when over.
     int Limit(const std::string& key, std::int64_t now);
+    // Seconds to wait for a request that is the `count`th of its minute; 0 within the limit.
+    int Over(int count, std::int64_t now) const;
     // When `rank` is given and the player is not cached, its row in `rank->period` is read
     // in the same trip to the store and `rank->read` set.
     struct RankRead {
@@ -125,9 +127,14 @@ private:
         std::optional<Row> row;
         bool read = false;
     };
-    bool Authenticate(const Request& r, Player& player, Response& refusal, RankRead* rank = nullptr);
-    // True the first time `nonce` of `player` is seen within the window.
-    bool FreshNonce(const std::string& player, const std::string& nonce, std::int64_t ts, std::int64_t now);
+    // When `count` is given, a store that takes the nonce may count the player's request in
+    // the same trip and set it (the minute's count so far); else it stays empty.
+    bool Authenticate(const Request& r, Player& player, Response& refusal, RankRead* rank = nullptr,
+                      std::optional<int>* count = nullptr);
+    // True the first time `nonce` of `player` is seen within the window; `count` as for
+    // Authenticate.
+    bool FreshNonce(const std::string& player, const std::string& nonce, std::int64_t ts, std::int64_t now,
+                    std::optional<int>* count);
 
     Store& store_;
     ApiOptions options_;

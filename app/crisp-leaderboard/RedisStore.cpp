@@ -6,13 +6,14 @@
 //   <prefix>table:{w<week>}        sorted set of a week's bests (weeks from Monday), expires after 15 days
 //   <prefix>table:{valltime}, {vd<day>}, {vw<week>}
 //                                  the same tables of the verified scores alone
-//   <prefix>nonce:{<id>}:<nonce>   a signed request's nonce, until its window has passed
+//   <prefix>nonce:{p:<id>}:<nonce> a signed request's nonce, until its window has passed
 //   <prefix>limit:{<key>}:<minute> requests of an address ("a:...") or a player ("p:...") in a minute
 // A player's hash lives in its own slot, and each table in the slot of its own tag, so the
 // players spread over the cluster and every command touches one key (one slot). A table
 // is one key: on a cluster each table is served by one node, which holds tens of millions
-// of members. ZADD GT keeps a score only when it beats the best. Every connection is a
-// thread's own.
+// of members. ZADD GT keeps a score only when it beats the best. A player's nonces share
+// the slot of its request counts, so one script takes a nonce and counts the request.
+// Every connection is a thread's own.
 #include <hiredis/hiredis.h>
 
 #include <algorithm>
@@ -57,7 +58,7 @@ public:
             Reply r(Command(c, redisCommand(c, "PING")));
             // Scripts are kept by the server for all connections: loaded once here, then
             // run by their hash, so a request sends a few bytes instead of the script.
-            for (Script* script : {&submitScript_, &rankScript_}) {
+            for (Script* script : {&submitScript_, &rankScript_, &nonceScript_}) {
                 Reply sha(Command(c, redisCommand(c, "SCRIPT LOAD %s", script->text)));
                 if (sha.r->type != REDIS_REPLY_STRING) {
                     error = "Redis does not take Lua scripts";
@@ -95,17 +96,44 @@ public:
     std::optional<bool> TakeNonce(const std::string& player, const std::string& nonce, std::int64_t until,
                                   std::int64_t now) override {
         redisContext* c = Connection();
-        const std::string key = prefix_ + "nonce:{" + player + "}:" + nonce;
+        const std::string key = NonceKey(player, nonce);
         const std::string ttl = std::to_string(std::max<std::int64_t>(1, until - now));
         Reply r(Command(c, redisCommand(c, "SET %b 1 NX EX %b", key.data(), key.size(), ttl.data(), ttl.size())));
         return r.r->type == REDIS_REPLY_STATUS;
+    }
+
+    // The nonce and, when it is fresh, the player's count, in one script: a replay is
+    // refused without counting, as when the two are asked one after the other.
+    std::optional<bool> TakeNonceAndCount(const std::string& player, const std::string& nonce, std::int64_t until,
+                                          std::int64_t now, const std::string& key, std::int64_t minute,
+                                          std::optional<int>& count) override {
+        redisContext* c = Connection();
+        const std::string taken = NonceKey(player, nonce), counted = LimitKey(key, minute);
+        const std::string ttl = std::to_string(std::max<std::int64_t>(1, until - now));
+        const std::string limitTtl = std::to_string(LIMIT_TTL);
+        Reply first(Command(c, redisCommand(c, "EVALSHA %b 2 %b %b %b %b", nonceScript_.sha.data(),
+                                            nonceScript_.sha.size(), taken.data(), taken.size(), counted.data(),
+                                            counted.size(), ttl.data(), ttl.size(), limitTtl.data(), limitTtl.size())));
+        // A Redis that restarted has forgotten the script: it is sent whole.
+        Reply r = !NoScript(first) ? std::move(first)
+                                   : Command(c, redisCommand(c, "EVAL %s 2 %b %b %b %b", nonceScript_.text,
+                                                             taken.data(), taken.size(), counted.data(), counted.size(),
+                                                             ttl.data(), ttl.size(), limitTtl.data(), limitTtl.size()));
+        if (!r.ok())
+            throw StoreError(Refusal(r));
+        if (r.r->type == REDIS_REPLY_NIL)
+            return false;
+        if (r.r->type != REDIS_REPLY_INTEGER)
+            throw StoreError("Redis answered the nonce with something else");
+        count = static_cast<int>(std::min<long long>(r.r->integer, INT32_MAX));
+        return true;
     }
 
     // INCR of the key's minute, and its expiry in the same round trip: a minute's count
     // outlives the minute only as long as a clock a little off still counts into it.
     std::optional<int> CountRequest(const std::string& key, std::int64_t minute) override {
         redisContext* c = Connection();
-        const std::string k = prefix_ + "limit:{" + key + "}:" + std::to_string(minute);
+        const std::string k = LimitKey(key, minute);
         redisAppendCommand(c, "INCR %b", k.data(), k.size());
         redisAppendCommand(c, "EXPIRE %b %d", k.data(), k.size(), LIMIT_TTL);
         Reply count(Next(c));
@@ -336,6 +364,12 @@ private:
     }
 
     std::string PlayerKey(const std::string& id) const { return prefix_ + "player:{" + id + "}"; }
+    std::string NonceKey(const std::string& player, const std::string& nonce) const {
+        return prefix_ + "nonce:{p:" + player + "}:" + nonce;
+    }
+    std::string LimitKey(const std::string& key, std::int64_t minute) const {
+        return prefix_ + "limit:{" + key + "}:" + std::to_string(minute);
+    }
     // A verified table's key has a v before its name: table:{valltime}, table:{vd<day>}.
     std::string TableKey(Period p) const {
         const std::string table = prefix_ + (p.verified ? "table:{v" : "table:{");
@@ -508,6 +542,14 @@ private:
         "local s = redis.call('ZSCORE', KEYS[1], ARGV[1]) "
         "if not s then return false end "
         "return {s, redis.call('ZCOUNT', KEYS[1], '(' .. s, '+inf')}",
+        {}};
+    // The nonce (SET NX with its expiry) and, only when it was fresh, the count with its
+    // expiry: nothing when the nonce was used, else the count.
+    Script nonceScript_{
+        "if not redis.call('SET', KEYS[1], '1', 'NX', 'EX', ARGV[1]) then return false end "
+        "local n = redis.call('INCR', KEYS[2]) "
+        "redis.call('EXPIRE', KEYS[2], ARGV[2]) "
+        "return n",
         {}};
 };
 

@@ -93,6 +93,15 @@ public:
                                           std::int64_t now) {
         return std::nullopt;
     }
+    // TakeNonce, and when it answers true CountRequest(key, minute) too, its count in
+    // `count`: a store across a network does both in one round trip. `key` is the player's
+    // ("p:<id>"). `count` stays empty when the store did not count; the caller then counts
+    // as it would have.
+    virtual std::optional<bool> TakeNonceAndCount(const std::string& player, const std::string& nonce,
+                                                  std::int64_t until, std::int64_t now, const std::string& key,
+                                                  std::int64_t minute, std::optional<int>& count) {
+        return TakeNonce(player, nonce, until, now);
+    }
     // Counts one request of `key` (an address or a player) in `minute` (minutes since 1970)
     // and answers the minute's count so far. A store that several servers share keeps the
     // counts where each of them sees them, so they hold one limit between them; one that

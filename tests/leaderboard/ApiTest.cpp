@@ -683,6 +683,30 @@ TEST_P(ApiTest, ASignedRequestIsTakenOnceWithinItsWindowAndOnlyAsSigned) {
     EXPECT_EQ(bearer.Handle(old).status, 401);
 }
 
+// A replay is refused before it counts: replays of a captured request do not spend the
+// player's requests of the minute (each comes from another address, so that address's
+// limit is not what answers).
+TEST_P(ApiTest, AReplayDoesNotCountAgainstItsPlayersLimit) {
+    const std::string ann = Register("ann");
+    now += 3600;
+    ApiOptions options;
+    options.now = [this] { return now; };
+    options.requestsPerMinute = 2;
+    api = std::make_unique<Api>(*store, options);
+    int from = 0;
+    auto send = [&](const std::string& authorization) {
+        Request r = At("GET", "/v1/rank");
+        r.authorization = authorization;
+        r.address = "192.0.2." + std::to_string(++from);
+        return api->Handle(r).status;
+    };
+    const std::string once = Sign(ann, "GET", "/v1/rank", "", now);
+    EXPECT_EQ(send(once), 200);
+    for (int replay = 0; replay < 3; ++replay) EXPECT_EQ(send(once), 401);
+    EXPECT_EQ(send(Sign(ann, "GET", "/v1/rank", "", now)), 200);  // the player's second
+    EXPECT_EQ(send(Sign(ann, "GET", "/v1/rank", "", now)), 429);  // its third
+}
+
 using RedisGoneTest = ApiTest;
 TEST_P(RedisGoneTest, IsReportedAsGoneAndAnEmptyRedisKeepsNoOneFromBefore) {
     const std::string ann = Register("ann"), bo = Register("bo");
