@@ -30,7 +30,7 @@ namespace {
 constexpr int SCHEMA_VERSION = 1;  // PRAGMA user_version: 1 has the buckets
 constexpr int BUCKET_BITS = 8;
 constexpr int BUCKET_LEVELS = 8;  // 8 levels of 8 bits: every int64 score
-constexpr int WRITER_CACHE_KIB = 64 * 1024;
+constexpr int WRITER_CACHE_KIB = 2 * 1024;
 // WAL pages after which the log is copied back into the file, by a thread of its own.
 constexpr int CHECKPOINT_PAGES = 1000;
 // The scores' span column: 0 to 2 the tables of every score, 8 to 10 their verified twins.
@@ -288,8 +288,9 @@ public:
             throw;
         }
         writer_.Prepare();
-        // The writer reads a random player's rows in every table: its cache holds the
-        // tables' upper pages and more, so few of those reads reach the file.
+        // The writer's cache stays small: each commit walks the cache's whole hash table to
+        // drop the pages past the end of the file, a cost that grows with the cache and is
+        // paid inside the group commit. Its misses are read from the kernel's page cache.
         writer_.Exec("PRAGMA cache_size=-" + std::to_string(WRITER_CACHE_KIB) + ";");
         checkpoints_.Open(path, SQLITE_OPEN_READWRITE);
         writer_.Exec("PRAGMA wal_autocheckpoint=0;");
