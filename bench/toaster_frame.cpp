@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -142,7 +143,7 @@ constexpr int ROUNDS = 3;
     }
     // The same work every block: the quickest tenth is what it costs, the rest is what else
     // the machine was doing.
-    std::nth_element(us.begin(), us.begin() + us.size() / 10, us.end());
+    std::nth_element(us.begin(), us.begin() + static_cast<std::ptrdiff_t>(us.size() / 10), us.end());
     return us[us.size() / 10];
 }
 
@@ -158,7 +159,7 @@ double RestingFrameUs(int count) {
 }
 
 double Median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
     return v[v.size() / 2];
 }
 

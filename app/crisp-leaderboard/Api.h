@@ -78,7 +78,7 @@ struct ApiOptions {
     std::size_t maxBodyBytes = 1024;
     // A submission that carries its replay may be this large (a five-minute game's replay
     // is a few KB, one whose every frame differs some 70 KB, and base64 a third more).
-    std::size_t maxReplayBodyBytes = 256 * 1024;
+    std::size_t maxReplayBodyBytes = std::size_t{256} * 1024;
     // Plays the replays submissions carry; without one a replay is taken unread and its
     // score is not marked verified.
     Verifier* verifier = nullptr;

@@ -113,7 +113,7 @@ Response ErrorAnswer(int status, const std::string& reason) {
 class Session;
 
 struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
-    State(Api& a, HttpOptions o)
+    State(Api& a, const HttpOptions& o)
         : api(a),
           options(o),
           loops(MakeLoops(o.loops)),
@@ -433,7 +433,7 @@ void HttpServer::State::Forget(std::uint64_t id, const std::string& address) {
         perAddress.erase(it);
 }
 
-HttpServer::HttpServer(Api& api, HttpOptions options) : state_(std::make_shared<State>(api, options)) {}
+HttpServer::HttpServer(Api& api, const HttpOptions& options) : state_(std::make_shared<State>(api, options)) {}
 
 HttpServer::~HttpServer() {
     state_->workers.join();

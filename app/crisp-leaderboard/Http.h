@@ -50,7 +50,7 @@ struct HttpOptions {
 class HttpServer {
 public:
     // `api` must outlive the server.
-    HttpServer(Api& api, HttpOptions options);
+    HttpServer(Api& api, const HttpOptions& options);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

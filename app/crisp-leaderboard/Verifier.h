@@ -35,7 +35,7 @@ public:
     // The most frames played for one submission: an hour at 120 frames a second, about a
     // second of the verifier's time. A longer run is refused rather than let one request
     // hold the verifier for minutes.
-    static constexpr std::size_t MAX_FRAMES = 3600 * 120;
+    static constexpr std::size_t MAX_FRAMES = std::size_t{3600} * 120;
 
     // At most `queued` replays wait for the player's thread; one more is answered Busy.
     explicit Verifier(std::size_t queued = 32);
