@@ -7,8 +7,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Api.h"
@@ -97,19 +100,52 @@ Answer Parse(const std::string& raw) {
     return a;
 }
 
-TEST(Http, EveryMethodPathAndLengthGetsItsStatusAndAJsonReason) {
-    ASSERT_GE(sodium_init(), 0);
+// An API on a fresh SQLite board, served on loopback by a thread of its own until it goes.
+struct ServedBoard {
+    // False, with `error` set, when the board or the listening socket cannot be had.
+    bool Start(ApiOptions options, const HttpOptions& http, const char* address = "127.0.0.1") {
+        if (sodium_init() < 0) {
+            error = "libsodium cannot start";
+            return false;
+        }
+        store = OpenSqlite(folder.path() + "board.sqlite", error);
+        if (!store)
+            return false;
+        api = std::make_unique<Api>(*store, std::move(options));
+        server = std::make_unique<HttpServer>(*api, http);
+        port = server->Bind(address, 0, error);
+        if (port <= 0)
+            return false;
+        serving = std::thread([this] { server->Run(); });
+        return true;
+    }
+    // Waits until the server holds `n` connections.
+    bool Holds(std::size_t n) {
+        for (int i = 0; i < 200 && server->Connections() != n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return server->Connections() == n;
+    }
+    ~ServedBoard() {
+        if (serving.joinable()) {
+            server->Stop();
+            serving.join();
+        }
+    }
     test::Folder folder;
     std::string error;
-    std::unique_ptr<Store> store = OpenSqlite(folder.path() + "board.sqlite", error);
-    ASSERT_TRUE(store) << error;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<Api> api;
+    std::unique_ptr<HttpServer> server;
+    std::thread serving;
+    int port = 0;
+};
+
+TEST(Http, EveryMethodPathAndLengthGetsItsStatusAndAJsonReason) {
+    ServedBoard board;
     ApiOptions options;
     options.requestsPerMinute = 0;
-    Api api(*store, options);
-    HttpServer server(api, HttpOptions{});
-    const int port = server.Bind("127.0.0.1", 0, error);
-    ASSERT_GT(port, 0) << error;
-    std::thread serving([&] { server.Run(); });
+    ASSERT_TRUE(board.Start(options, HttpOptions{})) << board.error;
+    const int port = board.port;
 
     const std::string big(2000, ' ');
     struct Case {
@@ -164,9 +200,6 @@ TEST(Http, EveryMethodPathAndLengthGetsItsStatusAndAJsonReason) {
     const Answer garbage = Parse(Exchange(port, "\x01\x02 nonsense\r\n\r\n"));
     EXPECT_EQ(garbage.status, 400);
     EXPECT_TRUE(nlohmann::json::parse(garbage.body, nullptr, false).contains("error")) << garbage.body;
-
-    server.Stop();
-    serving.join();
 }
 
 // The answers' statuses in the order they came.
@@ -181,41 +214,18 @@ std::vector<int> Statuses(const std::string& raw) {
 class HttpLimits : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        ASSERT_GE(sodium_init(), 0);
-        std::string error;
-        store = OpenSqlite(folder.path() + "board.sqlite", error);
-        ASSERT_TRUE(store) << error;
         ApiOptions options;
         options.requestsPerMinute = 0;
-        api = std::make_unique<Api>(*store, options);
         HttpOptions http;
         http.requestTimeout = std::chrono::milliseconds(400);
         http.idleTimeout = std::chrono::milliseconds(5000);
         http.maxPerAddress = 3;
         http.workers = GetParam();
-        server = std::make_unique<HttpServer>(*api, http);
-        port = server->Bind("127.0.0.1", 0, error);
-        ASSERT_GT(port, 0) << error;
-        serving = std::thread([this] { server->Run(); });
+        ASSERT_TRUE(board.Start(options, http)) << board.error;
+        port = board.port;
     }
-    void TearDown() override {
-        if (!server)
-            return;
-        server->Stop();
-        if (serving.joinable())
-            serving.join();
-    }
-    // Waits until the server holds `n` connections.
-    bool Holds(std::size_t n) {
-        for (int i = 0; i < 200 && server->Connections() != n; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return server->Connections() == n;
-    }
-    test::Folder folder;
-    std::unique_ptr<Store> store;
-    std::unique_ptr<Api> api;
-    std::unique_ptr<HttpServer> server;
-    std::thread serving;
+    bool Holds(std::size_t n) { return board.Holds(n); }
+    ServedBoard board;
     int port = 0;
 };
 
@@ -296,22 +306,15 @@ INSTANTIATE_TEST_SUITE_P(Workers, HttpLimits, ::testing::Values(8, 0));
 // count, and the proxy may hold more connections than one address. Any other peer's header
 // is ignored, and so is a trusted proxy's that names no address.
 TEST(Http, OnlyATrustedProxyNamesTheClient) {
-    ASSERT_GE(sodium_init(), 0);
-    test::Folder folder;
-    std::string error;
-    std::unique_ptr<Store> store = OpenSqlite(folder.path() + "board.sqlite", error);
-    ASSERT_TRUE(store) << error;
+    ServedBoard board;
     ApiOptions options;
     options.requestsPerMinute = 2;
     options.now = [] { return std::int64_t{1'800'000'000}; };  // one minute throughout: the counts never reset
-    Api api(*store, options);
     HttpOptions http;
     http.maxPerAddress = 2;
     http.trustedProxies = {"127.0.0.1"};
-    HttpServer server(api, http);
-    const int port = server.Bind("127.0.0.1", 0, error);
-    ASSERT_GT(port, 0) << error;
-    std::thread serving([&] { server.Run(); });
+    ASSERT_TRUE(board.Start(options, http)) << board.error;
+    const int port = board.port;
     auto top = [port](const char* from, const std::string& realIp) {
         const int s = Connect(port, from);
         const std::string ask = "GET /v1/top?n=1 HTTP/1.1\r\nHost: t\r\n" +
@@ -342,34 +345,25 @@ TEST(Http, OnlyATrustedProxyNamesTheClient) {
 
     int held[3];
     for (int& h : held) h = Connect(port, "127.0.0.1");
-    for (int i = 0; i < 200 && server.Connections() != 3; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(server.Connections(), 3u) << "the proxy held to one address's share";
+    EXPECT_TRUE(board.Holds(3)) << "the proxy held to one address's share";
     for (int h : held) close(h);
-    server.Stop();
-    serving.join();
 }
 
 // Listening on [::], an IPv4 peer arrives as ::ffff:a.b.c.d: it is still the trusted proxy
 // 127.0.0.1, and a client it names either way is one client to the limits.
 TEST(Http, AProxySeenOverIpv6IsStillTrusted) {
-    ASSERT_GE(sodium_init(), 0);
-    test::Folder folder;
-    std::string error;
-    std::unique_ptr<Store> store = OpenSqlite(folder.path() + "board.sqlite", error);
-    ASSERT_TRUE(store) << error;
+    ServedBoard board;
     ApiOptions options;
     options.requestsPerMinute = 1;
     options.now = [] { return std::int64_t{1'800'000'000}; };
-    Api api(*store, options);
     HttpOptions http;
     http.maxPerAddress = 1;
     http.trustedProxies = {"127.0.0.1"};
-    HttpServer server(api, http);
-    const int port = server.Bind("::", 0, error);
-    if (port <= 0)
-        GTEST_SKIP() << "no IPv6 here: " << error;
-    std::thread serving([&] { server.Run(); });
+    if (!board.Start(options, http, "::")) {
+        ASSERT_TRUE(board.store) << board.error;
+        GTEST_SKIP() << "no IPv6 here: " << board.error;
+    }
+    const int port = board.port;
     auto top = [port](const std::string& realIp) {
         const int s = Connect(port);
         const std::string ask =
@@ -392,12 +386,8 @@ TEST(Http, AProxySeenOverIpv6IsStillTrusted) {
 
     int held[2];
     for (int& h : held) h = Connect(port);
-    for (int i = 0; i < 200 && server.Connections() != 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(server.Connections(), 2u) << "the proxy held to one address's share";
+    EXPECT_TRUE(board.Holds(2)) << "the proxy held to one address's share";
     for (int h : held) close(h);
-    server.Stop();
-    serving.join();
 }
 
 }  // namespace
