@@ -29,6 +29,20 @@
 namespace crisp {
 
 namespace {
+
+// The layout of Mesh::Vertex in the bound vertex buffer, for the bound vertex array:
+// position, normal and uv at attributes 0, 1 and 2.
+void BindVertexLayout() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Mesh::Vertex),
+                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Mesh::Vertex),
+                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Mesh::Vertex),
+                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, uv)));
+}
 glm::vec3 Linear(const glm::vec4& srgb) {
     return glm::pow(glm::max(glm::vec3(srgb), glm::vec3(0.0f)), glm::vec3(2.2f));
 }
@@ -249,15 +263,7 @@ GlRenderer::GpuMesh& GlRenderer::MeshFor(const Mesh& mesh) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(std::uint32_t)),
                  mesh.indices().data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Mesh::Vertex),
-                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Mesh::Vertex),
-                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Mesh::Vertex),
-                          reinterpret_cast<void*>(offsetof(Mesh::Vertex, uv)));
+    BindVertexLayout();
     glBindVertexArray(0);
     gpu.count = static_cast<GLsizei>(mesh.indices().size());
     return meshes_.emplace(&mesh, gpu).first->second;
@@ -1108,15 +1114,7 @@ bool GlRenderer::WarmOne(const Warm& item) {
         glBindVertexArray(warmVao_);
         glBindBuffer(GL_ARRAY_BUFFER, warmVbo_);
         glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Mesh::Vertex),
-                              reinterpret_cast<void*>(offsetof(Mesh::Vertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Mesh::Vertex),
-                              reinterpret_cast<void*>(offsetof(Mesh::Vertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Mesh::Vertex),
-                              reinterpret_cast<void*>(offsetof(Mesh::Vertex, uv)));
+        BindVertexLayout();
     }
     const glm::mat4 identity(1.0f);
     glEnable(GL_SCISSOR_TEST);
