@@ -91,6 +91,8 @@ crisp_allow(threads src/platform/services ONLY "mutex"
   "MainThread's queue takes answers posted from the online clients' threads")
 crisp_allow(threads src/state/services
   "the leaderboard client asks the server on a thread of its own")
+crisp_allow(threads src/platform/net ONLY "thread|mutex|condition_variable"
+  "the native HTTP exchange's watch cuts a request at its deadline from a thread of its own")
 crisp_allow(threads src/platform/render ONLY "mutex" "Mesh::Of's shared cache of meshes is locked")
 crisp_allow(threads src/platform/files ONLY "thread|mutex|condition_variable"
   "the save file is written on a thread of its own, so that no frame waits for the disk")
@@ -100,7 +102,8 @@ crisp_allow(json    src/state/skins      "the skin files are JSON, read by the c
 crisp_allow(json    src/state/services   "the leaderboard server speaks JSON")
 crisp_allow(bullet  src/platform/physics "the physics wraps Bullet; nothing else sees it")
 crisp_allow(sqlite  src/state/services   "the embedded leaderboard keeps its scores in an SQLite file")
-crisp_allow(httplib src/state/services   "the leaderboard client's HTTP requests")
+crisp_allow(httplib src/platform/net/NativeExchanges.cpp "the native HTTP exchanges")
+crisp_allow(httplib tests/state/services "the leaderboard client's tests stand servers up")
 crisp_allow(sodium  src/state/services/LeaderboardClient.cpp "the leaderboard client signs its requests (HMAC-SHA256)")
 crisp_allow(os      src/state/services/LeaderboardClient.cpp ONLY "sys/stat\\.h"
   "the player's identity file is made the player's alone (chmod)")
@@ -114,6 +117,8 @@ crisp_allow(openal  src/backend/desktop  "only the desktop backend talks to the 
 crisp_allow(stb     src/backend/desktop  "the font atlas and the screenshots")
 crisp_allow(os      src/backend/desktop ONLY "dlfcn\\.h|link\\.h|sys/resource\\.h"
   "the GL driver's libraries are kept loaded for LeakSanitizer; the frame stats read the process's use")
+crisp_allow(emscripten src/platform/net/BrowserExchanges.cpp
+  "the web build's HTTP exchanges are the browser's fetch")
 crisp_allow(emscripten src/platform/files/BrowserStorage.cpp
   "the web build's user folder is synced to the browser's storage after each write")
 crisp_allow(emscripten src/backend/desktop

@@ -70,13 +70,13 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-corou
 # window's Swap and SDL's delays), so indirect calls are left alone. The resource folder is
 # crisp.data, which the page loads beside the program (its music as MP3, made back into WAV
 # files by the page before the game starts); the user folder is the browser's storage
-# (IDBFS), which the page mounts and syncs.
+# (IDBFS), which the page mounts and syncs. HTTP is the browser's fetch (platform/net).
 set(CRISP_WEB_ASSETS "" CACHE PATH "The resource folder the web build packs into crisp.data (scripts/web makes it)")
 function(crisp_web_page target)
   target_link_options(${target} PRIVATE
     -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
-    -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
+    -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js -sFETCH=1
     "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain','addRunDependency','removeRunDependency']"
     --js-library ${PROJECT_SOURCE_DIR}/web/library_crisp.js --preload-file ${CRISP_WEB_ASSETS}@/assets)
   set_target_properties(${target} PROPERTIES SUFFIX ".js")

@@ -1,7 +1,5 @@
 #include "state/services/LeaderboardClient.h"
 
-// httplib.h brings the sockets (socket, dup, shutdown, close) with it.
-#include <httplib.h>
 #include <sodium.h>
 #include <sys/stat.h>
 
@@ -24,15 +22,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The web build has the page's one thread and no sockets: its client starts no thread and
-// asks no server, so every request fails at once, as for an unreachable server, and the
-// player plays signed out (the web's own leaderboard is the embedded one).
-#ifdef __EMSCRIPTEN__
-constexpr bool CAN_ASK = false;
-#else
-constexpr bool CAN_ASK = true;
-#endif
-
 // The most bytes of a name the server keeps.
 constexpr std::size_t NAME_BYTES = 24;
 
@@ -50,10 +39,6 @@ const char* SpanName(GameServices::TimeSpan span) {
 
 bool Ok(int status) {
     return status >= 200 && status < 300;
-}
-
-std::chrono::milliseconds Ms(int ms) {
-    return std::chrono::milliseconds(std::max(ms, 1));
 }
 
 std::string Hex(const unsigned char* bytes, std::size_t n) {
@@ -122,13 +107,9 @@ LeaderboardClient::LeaderboardClient(std::string url, std::string identityFolder
     if (identityFolder_.empty())
         identityFolder_ = UserFolders::DataPath();
     identityPath_ = IdentityPath(identityFolder_, url_);
-    if (!CAN_ASK) {
-        stopping_ = true;
-        Log::Info("The leaderboard at " + url_ + " cannot be asked from this build; playing signed out");
-        return;
-    }
-    worker_ = std::thread([this] { Worker(); });
-    watcher_ = std::thread([this] { Watch(); });
+    // Exchanges that block run on a thread of their own; the others wait between frames.
+    if (net_->Blocks())
+        worker_ = std::thread([this] { Worker(); });
 }
 
 LeaderboardClient::~LeaderboardClient() {
@@ -139,16 +120,11 @@ LeaderboardClient::~LeaderboardClient() {
         left.swap(jobs_);
     }
     wake_.notify_all();
-    watch_.notify_all();  // cuts the request under way
+    // Cuts the request under way: its job ends now (in the browser, inside the close).
+    net_->Close();
     if (worker_.joinable())
         worker_.join();
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        watchEnds_ = true;
-    }
-    watch_.notify_all();
-    if (watcher_.joinable())
-        watcher_.join();
+    net_.reset();
     for (Job& j : left) MainThread::Post(std::move(j.fail));
 }
 
@@ -185,148 +161,105 @@ void LeaderboardClient::Enqueue(Job job) {
         if (!stopping_) {
             jobs_.push_back(std::move(job));
             wake_.notify_one();
+        } else {
+            MainThread::Post(std::move(job.fail));
             return;
         }
     }
-    MainThread::Post(std::move(job.fail));
+    if (!net_->Blocks())
+        RunNext();
 }
 
 void LeaderboardClient::Worker() {
     for (;;) {
-        Job job;
         {
             std::unique_lock<std::mutex> guard(lock_);
-            wake_.wait(guard, [this] { return stopping_ || !jobs_.empty(); });
+            wake_.wait(guard, [this] { return stopping_ || (!jobs_.empty() && running_ == 0); });
             if (stopping_)
                 return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-            ++running_;
         }
-        // Nothing a job meets may end the thread: a job that throws fails, signed out.
-        Answer answer;
-        std::optional<std::string> thrown;
+        // Blocking exchanges: the job has ended when this returns.
+        RunNext();
+    }
+}
+
+void LeaderboardClient::RunNext() {
+    Job job;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (stopping_ || running_ > 0 || jobs_.empty())
+            return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+        ++running_;
+    }
+    // Nothing a job meets may end the thread: a job that throws fails, signed out.
+    auto failed = [this, fail = job.fail](std::exception_ptr error) {
+        std::string what = "an exception of no known type";
         try {
-            answer = job.run();
+            std::rethrow_exception(error);
         } catch (const std::exception& e) {
-            thrown = e.what();
+            what = e.what();
         } catch (...) {
-            thrown = "an exception of no known type";
         }
-        if (thrown) {
-            Say("The leaderboard client failed (" + *thrown + "); playing signed out");
-            answer = [session = session_, fail = std::move(job.fail)] {
-                session->signedIn = false;
-                fail();
-            };
-        }
-        if (answer)
-            MainThread::Post(std::move(answer));
+        Say("The leaderboard client failed (" + what + "); playing signed out");
+        Finished([session = session_, fail] {
+            session->signedIn = false;
+            fail();
+        });
+    };
+    try {
+        Start<Answer>(
+            job.run(), [this](Answer answer) { Finished(std::move(answer)); }, failed);
+    } catch (...) {
+        failed(std::current_exception());
+    }
+}
+
+void LeaderboardClient::Finished(Answer answer) {
+    if (answer)
+        MainThread::Post(std::move(answer));
+    {
         std::lock_guard<std::mutex> guard(lock_);
         --running_;
     }
+    if (!net_->Blocks())
+        RunNext();
 }
 
-void LeaderboardClient::Watch() {
-    std::unique_lock<std::mutex> guard(lock_);
-    while (!watchEnds_) {
-        if (calling_ && (stopping_ || Clock::now() >= deadline_)) {
-            timedOut_ = !stopping_;
-            if (socket_ >= 0)
-                ::shutdown(socket_, SHUT_RDWR);
-            // Again a little later: a socket shut before it began to connect would connect.
-            watch_.wait_for(guard, std::chrono::milliseconds(10));
-        } else if (calling_) {
-            watch_.wait_until(guard, deadline_);
-        } else {
-            watch_.wait(guard);
-        }
+HttpRequest LeaderboardClient::Request(const std::string& method, const std::string& path, const std::string& body,
+                                       bool auth) {
+    HttpRequest request;
+    request.method = method;
+    request.base = url_;
+    request.target = path;
+    request.connectMs = timeouts_.connectMs;
+    request.readMs = timeouts_.readMs;
+    request.wholeMs = timeouts_.requestMs;
+    // An answer is read up to a byte past the most the readers take, which they refuse.
+    request.mostBytes = answers::MAX_BODY_BYTES;
+    if (method == "POST") {
+        request.body = body.empty() ? "{}" : body;
+        request.headers.emplace_back("Content-Type", "application/json");
     }
+    if (auth)
+        request.headers.emplace_back("Authorization",
+                                     SignedAuthorization(player_, secret_, method, path, request.body,
+                                                         static_cast<std::int64_t>(std::time(nullptr)) + clockOffset_));
+    return request;
 }
 
-LeaderboardClient::Reply LeaderboardClient::Call(const char* method, const std::string& path, const std::string& body,
-                                                 bool auth) {
-    Reply r = Exchange(method, path, body, auth);
+Task<LeaderboardClient::Reply> LeaderboardClient::Call(std::string method, std::string path, std::string body,
+                                                       bool auth) {
+    Reply r = co_await Exchange(*net_, Request(method, path, body, auth));
     // A clock that is off by more than the server takes: sign again once on the server's.
     if (auth && r.reached) {
         if (std::optional<std::int64_t> now = ServerTime(r.status, r.body)) {
             clockOffset_ = *now - static_cast<std::int64_t>(std::time(nullptr));
-            r = Exchange(method, path, body, auth);
+            r = co_await Exchange(*net_, Request(method, path, body, auth));
         }
     }
-    return r;
-}
-
-LeaderboardClient::Reply LeaderboardClient::Exchange(const char* method, const std::string& path,
-                                                     const std::string& body, bool auth) {
-    Reply out;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (stopping_) {
-            out.why = "the game is closing";
-            return out;
-        }
-        calling_ = true;
-        timedOut_ = false;
-        deadline_ = Clock::now() + std::chrono::milliseconds(timeouts_.requestMs);
-    }
-    watch_.notify_all();
-
-    httplib::Client client(url_);
-    client.set_connection_timeout(Ms(std::min(timeouts_.connectMs, timeouts_.requestMs)));
-    client.set_read_timeout(Ms(timeouts_.readMs));
-    client.set_write_timeout(Ms(timeouts_.readMs));
-    // Each socket of the request is also ours, so the watch can shut it down.
-    client.set_socket_options([this](socket_t socket) {
-        httplib::default_socket_options(socket);
-        const int mine = ::dup(socket);
-        std::lock_guard<std::mutex> guard(lock_);
-        if (socket_ >= 0)
-            ::close(socket_);
-        socket_ = mine;
-    });
-    httplib::Request request;
-    request.method = method;
-    request.path = path;
-    if (request.method == "POST") {
-        request.body = body.empty() ? "{}" : body;
-        request.set_header("Content-Type", "application/json");
-    }
-    if (auth)
-        request.set_header("Authorization",
-                           SignedAuthorization(player_, secret_, method, path, request.body,
-                                               static_cast<std::int64_t>(std::time(nullptr)) + clockOffset_));
-    // An answer is read up to a byte past the most the readers take, which they refuse.
-    std::string received;
-    request.content_receiver = [&received](const char* data, std::size_t size, std::uint64_t, std::uint64_t) {
-        received.append(data, std::min(size, answers::MAX_BODY_BYTES + 1 - received.size()));
-        return received.size() <= answers::MAX_BODY_BYTES;
-    };
-    httplib::Response response;
-    httplib::Error error = httplib::Error::Success;
-    const bool sent = client.send(request, response, error);
-
-    bool timedOut = false, closing = false;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        calling_ = false;
-        if (socket_ >= 0)
-            ::close(socket_);
-        socket_ = -1;
-        timedOut = timedOut_;
-        closing = stopping_;
-    }
-    const bool tooLong = received.size() > answers::MAX_BODY_BYTES;
-    if (!sent && !tooLong) {
-        out.why = closing    ? "the game is closing"
-                  : timedOut ? "no whole answer within " + std::to_string(timeouts_.requestMs) + " ms"
-                             : httplib::to_string(error);
-        return out;
-    }
-    out.reached = true;
-    out.status = response.status;
-    out.body = std::move(received);
-    return out;
+    co_return r;
 }
 
 void LeaderboardClient::Say(const std::string& line) {
@@ -385,34 +318,39 @@ bool LeaderboardClient::LoadIdentity() {
     return ours && use(identityPath_);
 }
 
-LeaderboardClient::SignInStatus LeaderboardClient::Register(std::string& refusal) {
+Task<LeaderboardClient::SignedIn> LeaderboardClient::Register() {
+    SignedIn out;
     std::string name;
     {
         std::lock_guard<std::mutex> guard(lock_);
         name = name_;
     }
-    const Reply r =
-        Call("POST", "/v1/players", Json{{"name", name}}.dump(-1, ' ', false, Json::error_handler_t::replace), false);
+    const std::string body = Json{{"name", name}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const Reply r = co_await Call("POST", "/v1/players", body, false);
     if (!r.reached) {
         Unreachable(r.why);
-        return SignInStatus::NetworkError;
+        out.status = SignInStatus::NetworkError;
+        co_return out;
     }
     if (r.status == 400) {
         // The only thing of ours a registration sends is the name.
-        refusal = answers::Refusal(r.body);
-        if (refusal.empty())
-            refusal = "the name was refused";
-        Say("The leaderboard at " + url_ + " refused the name '" + QuotedForLog(name) + "': " + refusal);
-        return SignInStatus::Failed;
+        out.refusal = answers::Refusal(r.body);
+        if (out.refusal.empty())
+            out.refusal = "the name was refused";
+        Say("The leaderboard at " + url_ + " refused the name '" + QuotedForLog(name) + "': " + out.refusal);
+        out.status = SignInStatus::Failed;
+        co_return out;
     }
     if (!Ok(r.status)) {
         Unreachable("status " + std::to_string(r.status));
-        return SignInStatus::InternalError;
+        out.status = SignInStatus::InternalError;
+        co_return out;
     }
     answers::Parsed<answers::Identity> id = answers::Registration(r.body);
     if (!id.ok()) {
         Nonsense("a registration", id.error);
-        return SignInStatus::InternalError;
+        out.status = SignInStatus::InternalError;
+        co_return out;
     }
     player_ = id.value.player;
     secret_ = id.value.secret;
@@ -421,42 +359,47 @@ LeaderboardClient::SignInStatus LeaderboardClient::Register(std::string& refusal
     ::chmod(identityPath_.c_str(), 0600);  // the secret is the player's alone
     if (written)
         Say("The leaderboard identity could not be kept: " + written.reason);
-    return SignInStatus::Success;
+    out.status = SignInStatus::Success;
+    out.registered = true;
+    co_return out;
 }
 
-LeaderboardClient::SignInStatus LeaderboardClient::SignIn(bool& registered, std::string& refusal) {
+Task<LeaderboardClient::SignedIn> LeaderboardClient::SignIn() {
+    SignedIn out;
     if (player_.empty() && !LoadIdentity()) {
-        const SignInStatus s = Register(refusal);
-        if (s != SignInStatus::Success)
-            return s;
-        registered = true;
+        out = co_await Register();
+        if (out.status != SignInStatus::Success)
+            co_return out;
     }
     for (;;) {
-        const Reply r = Call("POST", "/v1/sessions", "", true);
+        const Reply r = co_await Call("POST", "/v1/sessions", "", true);
         if (!r.reached) {
             Unreachable(r.why);
-            return SignInStatus::NetworkError;
+            out.status = SignInStatus::NetworkError;
+            co_return out;
         }
-        if (r.status == 401 && !registered) {
+        if (r.status == 401 && !out.registered) {
             // The server has lost the player (a store started afresh): a new identity there.
             Say("The leaderboard at " + url_ + " does not know this player; registering again");
-            const SignInStatus s = Register(refusal);
-            if (s != SignInStatus::Success)
-                return s;
-            registered = true;
+            out = co_await Register();
+            if (out.status != SignInStatus::Success)
+                co_return out;
             continue;
         }
         if (!Ok(r.status)) {
             Unreachable("status " + std::to_string(r.status));
-            return SignInStatus::Failed;
+            out.status = SignInStatus::Failed;
+            co_return out;
         }
         answers::Parsed<std::int64_t> since = answers::Session(r.body, player_);
         if (!since.ok()) {
             Nonsense("a sign-in", since.error);
-            return SignInStatus::InternalError;
+            out.status = SignInStatus::InternalError;
+            co_return out;
         }
         warned_ = false;
-        return SignInStatus::Success;
+        out.status = SignInStatus::Success;
+        co_return out;
     }
 }
 
@@ -465,135 +408,142 @@ bool LeaderboardClient::IsAuthenticated() const {
 }
 
 void LeaderboardClient::Authenticate(Interactivity, std::function<void(SignInStatus)> done) {
-    // The answer may wait in the main thread's queue after the client has gone: it reaches
-    // the session, which it keeps, and not the client.
-    Enqueue({[this, session = session_, done]() -> Answer {
-                 bool registered = false;
-                 std::string refusal;
-                 const SignInStatus s = SignIn(registered, refusal);
-                 return [session, done, s, registered, refusal] {
-                     session->signedIn = s == SignInStatus::Success;
-                     session->nameRefusal = refusal;
-                     if (done)
-                         done(s);
-                     if (registered && s == SignInStatus::Success && session->onRegistered)
-                         session->onRegistered();
-                 };
-             },
+    Enqueue({[this, done] { return AuthenticateJob(done); },
              [done] {
                  if (done)
                      done(SignInStatus::NetworkError);
              }});
 }
 
+Task<LeaderboardClient::Answer> LeaderboardClient::AuthenticateJob(std::function<void(SignInStatus)> done) {
+    const SignedIn s = co_await SignIn();
+    // The answer may wait in the main thread's queue after the client has gone: it reaches
+    // the session, which it keeps, and not the client.
+    co_return [session = session_, done, s] {
+        session->signedIn = s.status == SignInStatus::Success;
+        session->nameRefusal = s.refusal;
+        if (done)
+            done(s.status);
+        if (s.registered && s.status == SignInStatus::Success && session->onRegistered)
+            session->onRegistered();
+    };
+}
+
 void LeaderboardClient::ReportScore(std::int64_t score, const std::string&, std::function<void(bool)> done) {
     // The game kept the replay of the game that set the record: it goes with the score, so
     // the server can play it and mark the score verified.
     std::string replayPath = ReplayShelf::Folder() + "record-" + std::to_string(score) + Replay::EXTENSION;
-    Enqueue({[this, session = session_, score, done, replayPath]() -> Answer {
-                 const Reply r = Call("POST", "/v1/scores", SubmissionBody(score, replayPath), true);
-                 bool ok = false, nonsense = false;
-                 if (!r.reached) {
-                     Unreachable(r.why);
-                 } else if (Ok(r.status)) {
-                     answers::Parsed<answers::Submission> p = answers::Scored(r.body);
-                     ok = p.ok();
-                     nonsense = !ok;
-                     if (nonsense)
-                         Nonsense("a score", p.error);
-                 }
-                 return [session, done, ok, nonsense] {
-                     if (nonsense)
-                         session->signedIn = false;
-                     if (done)
-                         done(ok);
-                 };
-             },
+    Enqueue({[this, score, replayPath, done] { return ReportJob(score, replayPath, done); },
              [done] {
                  if (done)
                      done(false);
              }});
 }
 
+Task<LeaderboardClient::Answer> LeaderboardClient::ReportJob(std::int64_t score, std::string replayPath,
+                                                             std::function<void(bool)> done) {
+    const Reply r = co_await Call("POST", "/v1/scores", SubmissionBody(score, replayPath), true);
+    bool ok = false, nonsense = false;
+    if (!r.reached) {
+        Unreachable(r.why);
+    } else if (Ok(r.status)) {
+        answers::Parsed<answers::Submission> p = answers::Scored(r.body);
+        ok = p.ok();
+        nonsense = !ok;
+        if (nonsense)
+            Nonsense("a score", p.error);
+    }
+    co_return [session = session_, done, ok, nonsense] {
+        if (nonsense)
+            session->signedIn = false;
+        if (done)
+            done(ok);
+    };
+}
+
 void LeaderboardClient::LoadPlayerScore(const std::string&, std::function<void(Score)> done) {
-    Enqueue({[this, session = session_, done]() -> Answer {
-                 const Reply r = Call("GET", "/v1/rank?board=alltime", "", true);
-                 Score s;
-                 bool nonsense = false;
-                 if (!r.reached) {
-                     Unreachable(r.why);
-                 } else if (Ok(r.status)) {
-                     answers::Parsed<answers::Rank> p = answers::RankOf(r.body);
-                     if (p.ok()) {
-                         s.rank = p.value.rank;
-                         s.value = p.value.score;
-                     } else {
-                         nonsense = true;
-                         Nonsense("a rank", p.error);
-                     }
-                 }
-                 return [session, done, s, nonsense] {
-                     if (nonsense)
-                         session->signedIn = false;
-                     if (done)
-                         done(s);
-                 };
-             },
+    Enqueue({[this, done] { return RankJob(done); },
              [done] {
                  if (done)
                      done(Score{});
              }});
 }
 
+Task<LeaderboardClient::Answer> LeaderboardClient::RankJob(std::function<void(Score)> done) {
+    const Reply r = co_await Call("GET", "/v1/rank?board=alltime", "", true);
+    Score s;
+    bool nonsense = false;
+    if (!r.reached) {
+        Unreachable(r.why);
+    } else if (Ok(r.status)) {
+        answers::Parsed<answers::Rank> p = answers::RankOf(r.body);
+        if (p.ok()) {
+            s.rank = p.value.rank;
+            s.value = p.value.score;
+        } else {
+            nonsense = true;
+            Nonsense("a rank", p.error);
+        }
+    }
+    co_return [session = session_, done, s, nonsense] {
+        if (nonsense)
+            session->signedIn = false;
+        if (done)
+            done(s);
+    };
+}
+
 void LeaderboardClient::LoadTable(const std::string&, TimeSpan span, int top, int around,
                                   std::function<void(Table)> done) {
-    Enqueue({[this, session = session_, span, top, around, done]() -> Answer {
-                 const std::string board = SpanName(span);
-                 const std::size_t most = static_cast<std::size_t>(std::max(top, 0));
-                 const std::size_t near = 2 * static_cast<std::size_t>(std::max(around, 0)) + 1;
-                 Table table;
-                 bool nonsense = false;
-                 const Reply t = Call("GET", "/v1/top?board=" + board + "&n=" + std::to_string(top), "", true);
-                 if (!t.reached) {
-                     Unreachable(t.why);
-                 } else if (Ok(t.status)) {
-                     auto rows = answers::Rows(t.body, player_, most);
-                     if (!rows.ok()) {
-                         nonsense = true;
-                         Nonsense("a table", rows.error);
-                     } else {
-                         table.ok = true;
-                         table.top = std::move(rows.value);
-                     }
-                 }
-                 if (table.ok) {
-                     const Reply r =
-                         Call("GET", "/v1/around?board=" + board + "&n=" + std::to_string(around), "", true);
-                     if (r.reached && Ok(r.status)) {
-                         auto rows = answers::Rows(r.body, player_, near);
-                         if (!rows.ok()) {
-                             nonsense = true;
-                             table = Table{};
-                             Nonsense("a table", rows.error);
-                         } else {
-                             const int last = table.top.empty() ? 0 : table.top.back().rank;
-                             for (Row& row : rows.value)
-                                 if (row.rank > last)
-                                     table.around.push_back(std::move(row));
-                         }
-                     }
-                 }
-                 return [session, done, table = std::move(table), nonsense] {
-                     if (nonsense)
-                         session->signedIn = false;
-                     if (done)
-                         done(table);
-                 };
-             },
+    Enqueue({[this, span, top, around, done] { return TableJob(span, top, around, done); },
              [done] {
                  if (done)
                      done(Table{});
              }});
+}
+
+Task<LeaderboardClient::Answer> LeaderboardClient::TableJob(TimeSpan span, int top, int around,
+                                                            std::function<void(Table)> done) {
+    const std::string board = SpanName(span);
+    const std::size_t most = static_cast<std::size_t>(std::max(top, 0));
+    const std::size_t near = 2 * static_cast<std::size_t>(std::max(around, 0)) + 1;
+    Table table;
+    bool nonsense = false;
+    const Reply t = co_await Call("GET", "/v1/top?board=" + board + "&n=" + std::to_string(top), "", true);
+    if (!t.reached) {
+        Unreachable(t.why);
+    } else if (Ok(t.status)) {
+        auto rows = answers::Rows(t.body, player_, most);
+        if (!rows.ok()) {
+            nonsense = true;
+            Nonsense("a table", rows.error);
+        } else {
+            table.ok = true;
+            table.top = std::move(rows.value);
+        }
+    }
+    if (table.ok) {
+        const Reply r = co_await Call("GET", "/v1/around?board=" + board + "&n=" + std::to_string(around), "", true);
+        if (r.reached && Ok(r.status)) {
+            auto rows = answers::Rows(r.body, player_, near);
+            if (!rows.ok()) {
+                nonsense = true;
+                table = Table{};
+                Nonsense("a table", rows.error);
+            } else {
+                const int last = table.top.empty() ? 0 : table.top.back().rank;
+                for (Row& row : rows.value)
+                    if (row.rank > last)
+                        table.around.push_back(std::move(row));
+            }
+        }
+    }
+    co_return [session = session_, done, table = std::move(table), nonsense] {
+        if (nonsense)
+            session->signedIn = false;
+        if (done)
+            done(table);
+    };
 }
 
 }  // namespace crisp

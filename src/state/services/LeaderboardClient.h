@@ -3,14 +3,14 @@
 // the player on first use of a server (an id and a secret kept in the data folder, one
 // identity for each server; the secret is never logged, and after the registration never
 // sent: each request is signed with a key made from it) and opens a session; scores, the
-// rank and the tables are requests to the server. Requests run one after another on a
-// thread of their own, each with a deadline for the whole of it, so no frame waits;
+// rank and the tables are requests to the server. Requests run one after another, each
+// with a deadline for the whole of it, so no frame waits: natively on a thread of their
+// own, in the browser on the page's thread between frames (platform/net: its fetch);
 // every callback comes back once on the main thread (MainThread), with the answer or a
 // failure, even after the scene that asked has gone. A server that cannot be reached is
 // logged once, and the game plays signed out; so does a server that answers nonsense
 // (every field of every answer is checked, LeaderboardAnswers). Closing the client cuts
 // the request under way.
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/net/Exchange.h"
+#include "platform/net/Task.h"
 #include "state/services/LeaderboardServices.h"
 
 namespace crisp {
@@ -69,12 +71,13 @@ public:
     static std::string IdentityPath(const std::string& folder, const std::string& url);
 
 private:
-    using Clock = std::chrono::steady_clock;
     // What the main thread runs once a job is done.
     using Answer = std::function<void()>;
     struct Job {
-        std::function<Answer()> run;  // on the worker, which the client joins as it goes
-        std::function<void()> fail;   // on the main thread, when the job never runs or throws
+        // Its steps: natively on the worker, which the client joins as it goes; in the
+        // browser on the main thread, waiting between frames for each answer.
+        std::function<Task<Answer>()> run;
+        std::function<void()> fail;  // on the main thread, when the job never runs or throws
     };
     // What the answers change on the main thread, shared with every answer posted.
     struct Session {
@@ -82,21 +85,27 @@ private:
         std::string nameRefusal;
         std::function<void()> onRegistered;
     };
-    // One HTTP exchange.
-    struct Reply {
-        bool reached = false;  // a whole answer came
-        int status = 0;
-        std::string body;
-        std::string why;  // when not reached
+    using Reply = HttpReply;
+    struct SignedIn {
+        SignInStatus status = SignInStatus::Failed;
+        bool registered = false;
+        std::string refusal;
     };
     void Enqueue(Job job);
     void Worker();
-    void Watch();
-    // Worker thread. `auth`: signed by the player (LeaderboardClient.cpp says how).
-    Reply Call(const char* method, const std::string& path, const std::string& body, bool auth);
-    Reply Exchange(const char* method, const std::string& path, const std::string& body, bool auth);
-    SignInStatus SignIn(bool& registered, std::string& refusal);
-    SignInStatus Register(std::string& refusal);
+    // Starts the next job when none runs; the jobs' own side (the worker, or the main
+    // thread in the browser).
+    void RunNext();
+    void Finished(Answer answer);
+    // The jobs' steps. `auth`: signed by the player (LeaderboardClient.cpp says how).
+    Task<Reply> Call(std::string method, std::string path, std::string body, bool auth);
+    HttpRequest Request(const std::string& method, const std::string& path, const std::string& body, bool auth);
+    Task<SignedIn> SignIn();
+    Task<SignedIn> Register();
+    Task<Answer> AuthenticateJob(std::function<void(SignInStatus)> done);
+    Task<Answer> ReportJob(std::int64_t score, std::string replayPath, std::function<void(bool)> done);
+    Task<Answer> RankJob(std::function<void(Score)> done);
+    Task<Answer> TableJob(TimeSpan span, int top, int around, std::function<void(Table)> done);
     bool LoadIdentity();
     void Unreachable(const std::string& why);
     void Nonsense(const std::string& what, const std::string& why);
@@ -114,22 +123,15 @@ private:
     std::int64_t clockOffset_ = 0;  // the server's clock less ours, in seconds, once a refusal said it
     bool warned_ = false;
 
+    std::unique_ptr<HttpExchanges> net_ = HttpExchanges::Make();
+
     mutable std::mutex lock_;
-    std::condition_variable wake_;   // the worker: a job or the end
-    std::condition_variable watch_;  // the watch: a request begun or the end
+    std::condition_variable wake_;  // the worker: a job or the end
     std::deque<Job> jobs_;
     std::size_t running_ = 0;
     std::string name_ = DEFAULT_NAME;
     bool stopping_ = false;
-    bool watchEnds_ = false;
-    // The request under way: its deadline, and a duplicate of its socket (ours to close),
-    // which the watch shuts down when the deadline passes or the client closes.
-    bool calling_ = false;
-    bool timedOut_ = false;
-    Clock::time_point deadline_;
-    int socket_ = -1;
-    std::thread worker_;
-    std::thread watcher_;
+    std::thread worker_;  // when the exchanges block
 };
 
 }  // namespace crisp

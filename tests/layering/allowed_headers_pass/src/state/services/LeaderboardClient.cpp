@@ -1,4 +1,3 @@
-#include <httplib.h>
 #include <sqlite3.h>
 #include <nlohmann/json.hpp>
 #include <thread>

@@ -1,0 +1,2 @@
+#include <httplib.h>
+#include <thread>
