@@ -116,8 +116,18 @@
   // ?quality=low|medium|high|auto picks the graphics quality of this visit (for measuring;
   // the settings panel keeps the player's own choice).
   var args = [];
-  var quality = new URLSearchParams(location.search).get("quality");
+  var query = new URLSearchParams(location.search);
+  var quality = query.get("quality");
   if (quality && /^(low|medium|high|auto)$/.test(quality)) args.push("--quality", quality);
+  // ?leaderboard=http://HOST[:PORT] plays this visit on that crisp-leaderboard server (the
+  // settings keep the player's own). The page's own origin needs nothing more; another
+  // origin must allow this one. Anything else is left out, as the game would refuse it.
+  var leaderboard = query.get("leaderboard");
+  if (leaderboard && /^http:\/\/[A-Za-z0-9.-]+(:[0-9]{1,5})?\/?$/.test(leaderboard)) {
+    args.push("--leaderboard", leaderboard);
+  } else if (leaderboard) {
+    console.warn("crisp: ?leaderboard= takes http://HOST[:PORT]; playing on the leaderboard of the settings");
+  }
 
   var startedAt = performance.now();
   window.Module = {

@@ -1,15 +1,20 @@
 // The web build in headless Chromium (Debian's, driven by playwright-core): the page loads
 // and draws, a touch starts a game and taps until one scores, the game ends, and after a
-// reload the high score is still there (the browser's storage). Screenshots of the start,
-// the game and its end must not be blank. Prints the figures the build is held to: the
-// time to the first frame and the frame times.
+// reload the high score is still there (the browser's storage). The page plays on a
+// crisp-leaderboard server of its own (a fresh SQLite store, reached through this test's
+// server at the page's own origin, as nginx serves the page and proxies /v1/): the game's
+// score must reach that server's table. Screenshots of the start, the game and its end must
+// not be blank. Prints the figures the build is held to: the time to the first frame and
+// the frame times.
 //
 //   node browser-test.mjs [build/web folder]
 //   CRISP_CHROMIUM   the browser (default: chromium on PATH)
 //   CRISP_SHOTS      where the screenshots go (default: /tmp/web-shots)
+//   CRISP_LEADERBOARD_SERVER  the native server (default: the release build's)
 import { chromium } from "playwright-core";
-import { execFileSync } from "node:child_process";
-import { createServer } from "node:http";
+import { execFileSync, spawn } from "node:child_process";
+import { createServer, request as httpRequest } from "node:http";
+import { existsSync } from "node:fs";
 import { readFile, mkdir, rm, mkdtemp } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -20,12 +25,52 @@ const site = path.resolve(process.argv[2] || path.join(here, "../../build/web"))
 const shots = process.env.CRISP_SHOTS || "/tmp/web-shots";
 const browserPath = process.env.CRISP_CHROMIUM || execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
 const VIEW = { width: 390, height: 844 };
+const boardServer = process.env.CRISP_LEADERBOARD_SERVER ||
+  path.resolve(here, "../../build/release/app/crisp-leaderboard/crisp-leaderboard");
+
+// The leaderboard server on a free port with a fresh store; resolves to its port.
+function startBoard(folder) {
+  const child = spawn(boardServer, ["--listen", "127.0.0.1:0", "--db", path.join(folder, "board.sqlite"),
+                                    "--threads", "0", "--loops", "1"], { stdio: ["ignore", "pipe", "inherit"] });
+  return new Promise((resolve, reject) => {
+    let out = "";
+    child.on("error", reject);
+    child.on("exit", (code) => reject(new Error(`crisp-leaderboard ended (${code}) before it listened`)));
+    child.stdout.on("data", (d) => {
+      out += d;
+      const m = /listening on [^:\s]+:(\d+)/.exec(out);
+      if (m) resolve({ child, port: Number(m[1]) });
+    });
+  });
+}
+
+// A GET of the leaderboard server's own, its JSON body.
+function askBoard(port, target) {
+  return new Promise((resolve, reject) => {
+    httpRequest({ host: "127.0.0.1", port, path: target }, (res) => {
+      let body = "";
+      res.on("data", (d) => { body += d; });
+      res.on("end", () => { try { resolve(JSON.parse(body)); } catch (e) { reject(e); } });
+    }).on("error", reject).end();
+  });
+}
 
 // The page's files, as any static server would give them.
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css",
                 ".json": "application/json", ".mp3": "audio/mpeg", ".data": "application/octet-stream" };
-function serve() {
+// /v1/ goes to the leaderboard server on `boardPort`, as the deployment's nginx proxies it.
+function serve(boardPort) {
   const server = createServer(async (req, res) => {
+    if (boardPort && req.url.startsWith("/v1/")) {
+      const ahead = httpRequest({ host: "127.0.0.1", port: boardPort, path: req.url, method: req.method,
+                                  headers: req.headers }, (answer) => {
+        res.writeHead(answer.statusCode, answer.headers);
+        answer.pipe(res);
+      });
+      ahead.on("error", () => res.writeHead(502).end());
+      req.pipe(ahead);
+      return;
+    }
     const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
     const file = path.join(site, name === "/" ? "index.html" : name);
     if (!file.startsWith(site)) { res.writeHead(403).end(); return; }
@@ -89,9 +134,14 @@ async function frameTimes(page, ms) {
   return page.evaluate(() => { const f = Module.crispFrames; return { frames: f.count, workMs: f.workMs / f.count, intervalMs: f.intervalMs / f.count }; });
 }
 
-const server = await serve();
-const url = `http://127.0.0.1:${server.address().port}/`;
 const profile = await mkdtemp(path.join(tmpdir(), "crisp-chromium-"));
+let board = null;
+if (existsSync(boardServer)) board = await startBoard(profile);
+else console.log(`leaderboard: skipped, no server at ${boardServer} (build the release build, or set CRISP_LEADERBOARD_SERVER)`);
+const server = await serve(board && board.port);
+const origin = `http://127.0.0.1:${server.address().port}`;
+// The page asks its own origin for the leaderboard: no other origin, so no CORS.
+const url = board ? `${origin}/?leaderboard=${encodeURIComponent(origin)}` : `${origin}/`;
 await mkdir(shots, { recursive: true });
 const context = await chromium.launchPersistentContext(profile, {
   executablePath: browserPath,
@@ -147,6 +197,17 @@ try {
   const over = await figures(page);
   console.log(`game over: score ${over.gameOverScore}, high score ${over.highScore}`);
   assert.ok(over.highScore >= scored, "the high score takes the game's score");
+  if (board) {
+    // The page's fetch signed in and sent the score: the server's own table has it.
+    let rows = [];
+    for (let i = 0; i < 40 && !rows.some((r) => r.score === over.highScore); i++) {
+      if (i) await page.waitForTimeout(250);
+      rows = (await askBoard(board.port, "/v1/top?board=alltime&n=10")).rows || [];
+    }
+    console.log(`leaderboard: the server's table ${JSON.stringify(rows)}`);
+    assert.ok(rows.some((r) => r.score === over.highScore),
+              `the high score ${over.highScore} did not reach the leaderboard server`);
+  }
   await page.waitForTimeout(2000);
   await shot(page, "gameover");
 
@@ -165,6 +226,7 @@ try {
 } finally {
   await context.close();
   server.close();
+  if (board) board.child.kill();
   await rm(profile, { recursive: true, force: true });
 }
 if (failures.length) {
