@@ -134,6 +134,7 @@ int DesktopApp::Run(World& world) {
     bool changing = false;
     std::vector<double> pressedAtMs;  // of each press made
     int pressedFrame = -1;
+    double stepMs = 0, swapMs = 0;  // in all, for the frame's split
     auto sinceLaunch = [&](Clock::time_point t) {
         return std::chrono::duration<double, std::milli>(t - options_.processStart).count();
     };
@@ -211,6 +212,8 @@ int DesktopApp::Run(World& world) {
         }
         Clock::time_point stepBegan = Clock::now();
         world.Step(dt);
+        Clock::time_point stepEnded = Clock::now();
+        stepMs += std::chrono::duration<double, std::milli>(stepEnded - stepBegan).count();
         ++frame;
         bool changedNow = world.sceneName() != shownScene;
         if (changedNow) {
@@ -223,7 +226,9 @@ int DesktopApp::Run(World& world) {
         bool lastFrame = scripted && frame >= options_.frames;
         if (lastFrame && !options_.screenshotPath.empty())
             screenshotOk = SaveScreenshot(options_.screenshotPath);
+        Clock::time_point swapBegan = Clock::now();
         window_->Swap();
+        swapMs += std::chrono::duration<double, std::milli>(Clock::now() - swapBegan).count();
         if (frame == 1)
             glFinish();  // the first frame counts once it is really there
         stats.FramePresented();
@@ -251,6 +256,16 @@ int DesktopApp::Run(World& world) {
         std::printf("quality level=%s scene=%dx%d reason='%s' scale=%.2f\n", Quality::NameOf(renderer_->quality()),
                     scene.x, scene.y, Quality::Reason().c_str(), static_cast<double>(renderer_->sceneScale()));
         std::printf("%s\n", stats.Line().c_str());
+        if (const GlRenderer::FrameSplit* split = renderer_->split(); split && split->frames > 0 && frame > 0) {
+            // Means a frame: the game's own work is the world's step less the renderer's part.
+            double n = frame, drawn = split->frames;
+            std::printf(
+                "split frames=%d game_ms=%.3f render_cpu_ms=%.3f scene_ms=%.3f final_ms=%.3f ui_ms=%.3f "
+                "swap_ms=%.3f\n",
+                frame, (stepMs - split->renderMs) / n,
+                (split->renderMs - split->sceneMs - split->finalMs - split->uiMs) / drawn, split->sceneMs / drawn,
+                split->finalMs / drawn, split->uiMs / drawn, swapMs / n);
+        }
         for (std::size_t i = 0; i < pressedAtMs.size(); ++i)
             std::printf("press name=%s at_ms=%.1f\n", options_.pressWhenShown[i].c_str(), pressedAtMs[i]);
         for (const SceneFirst& f : firsts) {

@@ -93,7 +93,7 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &gpu.ibo);
     }
     DropTargets();
-    for (Target* t : {&postSource_, &blurA_, &blurB_, &glowA_, &glowB_}) {
+    for (Target* t : {&postSource_, &blurA_, &blurB_, &glowA_, &glowB_, &picture_}) {
         glDeleteFramebuffers(1, &t->fbo);
         glDeleteTextures(1, &t->texture);
     }
@@ -122,6 +122,8 @@ bool GlRenderer::Init() {
         warmUp_ = std::strcmp(warm, "0") != 0;
     const char* whole = std::getenv(ENV_WHOLE_SHADOWS);
     wholeShadows_ = whole && std::strcmp(whole, "1") == 0;
+    if (const char* split = std::getenv(ENV_FRAME_SPLIT))
+        splitOn_ = std::strcmp(split, "1") == 0;
     if (const char* post = std::getenv(ENV_POST); post && *post) {
         postForced_ = true;
         postForcedSettings_ = ParsePost(post);
@@ -138,7 +140,8 @@ bool GlRenderer::Init() {
                  particle_.Build("particle", shaders::PARTICLE_VERTEX, shaders::PARTICLE_FRAGMENT, gles_) &&
                  worldText_.Build("scene text", shaders::WORLD_TEXT_VERTEX, shaders::WORLD_TEXT_FRAGMENT, gles_) &&
                  Final(0, 0, false) && blurPass_.Build("blur", shaders::FINAL_VERTEX, shaders::BLUR_FRAGMENT, gles_) &&
-                 brightPass_.Build("glow", shaders::FINAL_VERTEX, shaders::BRIGHT_FRAGMENT, gles_);
+                 brightPass_.Build("glow", shaders::FINAL_VERTEX, shaders::BRIGHT_FRAGMENT, gles_) &&
+                 upscale_.Build("upscale", shaders::UPSCALE_VERTEX, shaders::UPSCALE_FRAGMENT, gles_);
     if (!built)
         return false;
     if (!atlas_.Init())
@@ -788,16 +791,39 @@ void GlRenderer::DrawWorldText(World& world, const Camera& camera, const glm::ma
     glDisable(GL_BLEND);
 }
 
-void GlRenderer::DrawFinal() {
+void GlRenderer::BindFinalTarget() {
+    if (PictureScaled()) {
+        EnsureTarget(picture_, targetSize_, GL_RGBA8);
+        glBindFramebuffer(GL_FRAMEBUFFER, picture_.fbo);
+        glViewport(0, 0, targetSize_.x, targetSize_.y);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, drawable_.x, drawable_.y);
+    }
+}
+
+void GlRenderer::Upscale() {
+    if (!PictureScaled())
+        return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, drawable_.x, drawable_.y);
+    upscale_.Use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, picture_.texture);
+    glUniform1i(upscale_.Uniform("uPicture"), 0);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::DrawFinal() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    bool scaled = targetSize_ != drawable_;
-    GlProgram* plain = Final(0, resolveInFinal_ ? samples_ : 0, scaled);
+    GlProgram* plain = Final(0, resolveInFinal_ ? samples_ : 0, false);
     if (!plain)
         return;
+    BindFinalTarget();
     plain->Use();
     glActiveTexture(GL_TEXTURE0);
     if (resolveInFinal_)
@@ -806,10 +832,10 @@ void GlRenderer::DrawFinal() {
         glBindTexture(GL_TEXTURE_2D, resolveColor_ ? resolveColor_ : sceneColor_);
     glUniform1i(plain->Uniform("uScene"), 0);
     glUniform1f(plain->Uniform("uExposure"), 1.0f);
-    glUniform2f(plain->Uniform("uScreen"), static_cast<float>(drawable_.x), static_cast<float>(drawable_.y));
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
+    Upscale();
 }
 
 GlRenderer::PostSettings GlRenderer::ParsePost(const char* text) {
@@ -883,17 +909,20 @@ GlRenderer::PostSettings GlRenderer::GatherPost(World& world, const Camera& came
     return p;
 }
 
-void GlRenderer::EnsureTarget(Target& target, const glm::ivec2& size) {
-    if (target.fbo && target.size == size)
+void GlRenderer::EnsureTarget(Target& target, const glm::ivec2& size, GLenum format) {
+    if (!format)
+        format = colorFormat_;
+    if (target.fbo && target.size == size && target.format == format)
         return;
     if (!target.fbo) {
         glGenFramebuffers(1, &target.fbo);
         glGenTextures(1, &target.texture);
     }
     target.size = size;
+    target.format = format;
     glBindTexture(GL_TEXTURE_2D, target.texture);
-    bool half = colorFormat_ == GL_RGBA16F;
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(colorFormat_), size.x, size.y, 0, GL_RGBA,
+    bool half = format == GL_RGBA16F;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), size.x, size.y, 0, GL_RGBA,
                  half ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -964,7 +993,8 @@ void GlRenderer::DrawPost(const PostSettings& post) {
     glm::ivec2 sourceSize = targetSize_;
     if (post.blur && post.blurAmount * static_cast<float>(targetSize_.y) >= HALF_SIZE_BLUR)
         sourceSize = glm::max(targetSize_ / 2, glm::ivec2(1));
-    GlProgram* final = Final(variant, 0, sourceSize != drawable_);
+    glm::ivec2 pictureSize = PictureScaled() ? targetSize_ : drawable_;
+    GlProgram* final = Final(variant, 0, sourceSize != pictureSize);
     if (!final) {
         DrawFinal();
         return;
@@ -972,6 +1002,8 @@ void GlRenderer::DrawPost(const PostSettings& post) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
+    if (PictureScaled())
+        EnsureTarget(picture_, targetSize_, GL_RGBA8);
     glm::ivec2 size = targetSize_;
     // The passes read the scene filtered, so it must be one plain image first.
     GLuint source = resolveColor_ ? resolveColor_ : sceneColor_;
@@ -1028,7 +1060,7 @@ void GlRenderer::DrawPost(const PostSettings& post) {
     glBindTexture(GL_TEXTURE_2D, source);
     glUniform1i(final->Uniform("uScene"), 0);
     glUniform1f(final->Uniform("uExposure"), 1.0f);
-    glUniform2f(final->Uniform("uScreen"), static_cast<float>(drawable_.x), static_cast<float>(drawable_.y));
+    glUniform2f(final->Uniform("uScreen"), static_cast<float>(pictureSize.x), static_cast<float>(pictureSize.y));
     if (post.bloom) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, glowA_.texture);
@@ -1051,8 +1083,9 @@ void GlRenderer::DrawPost(const PostSettings& post) {
     }
     if (post.vignette)
         glUniform1f(final->Uniform("uVignette"), post.vignetteValue);
-    FullScreen(*final, nullptr, drawable_);
+    FullScreen(*final, PictureScaled() ? &picture_ : nullptr, pictureSize);
     glBindVertexArray(0);
+    Upscale();
     glActiveTexture(GL_TEXTURE0);
     // The scene image is read whole texels by the plain pass, unless it is scaled up.
     if (!resolveInFinal_ && targetSize_ == drawable_) {
@@ -1154,13 +1187,11 @@ bool GlRenderer::WarmOne(const Warm& item) {
             drawn = true;
         }
     } else {
-        bool scaled = targetSize_ != drawable_;
-        int key = item.key | (scaled ? 1 << 12 : 0);  // as Final makes it, without samples
-        GlProgram* final = finals_.count(key) ? nullptr : Final(item.key, 0, scaled);
+        // As Final makes it for a picture of the scene image's own size, without samples.
+        GlProgram* final = finals_.count(item.key) ? nullptr : Final(item.key, 0, false);
         GLuint scene = resolveColor_ ? resolveColor_ : sceneColor_;
         if (final && !resolveInFinal_ && scene) {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glViewport(0, 0, drawable_.x, drawable_.y);
+            BindFinalTarget();
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_CULL_FACE);
             glDisable(GL_BLEND);
@@ -1217,9 +1248,20 @@ bool GlRenderer::SceneCovered(World& world) const {
     return false;
 }
 
+void GlRenderer::SplitMark(double& into) {
+    if (!splitOn_)
+        return;
+    glFinish();
+    auto now = std::chrono::steady_clock::now();
+    into += std::chrono::duration<double, std::milli>(now - splitMark_).count();
+    splitMark_ = now;
+}
+
 void GlRenderer::Render(World& world) {
     if (!ready_ || drawable_.x <= 0 || drawable_.y <= 0)
         return;
+    auto began = std::chrono::steady_clock::now();
+    splitMark_ = began;
     time_ = static_cast<float>(world.time().time);
     Camera* camera = Camera::Main(world);
     if (camera && SceneCovered(world))
@@ -1273,10 +1315,12 @@ void GlRenderer::Render(World& world) {
             glBlitFramebuffer(0, 0, targetSize_.x, targetSize_.y, 0, 0, targetSize_.x, targetSize_.y,
                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
+        SplitMark(split_.sceneMs);
         if (post.Any())
             DrawPost(post);
         else
             DrawFinal();
+        SplitMark(split_.finalMs);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, drawable_.x, drawable_.y);
@@ -1284,6 +1328,11 @@ void GlRenderer::Render(World& world) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
     ui_->Draw(world, drawable_);
+    if (splitOn_) {
+        SplitMark(split_.uiMs);
+        split_.renderMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+        ++split_.frames;
+    }
 }
 
 std::vector<std::uint8_t> GlRenderer::ReadPixels(glm::ivec2& size) const {

@@ -60,6 +60,18 @@ public:
     // "blur=0.01,bloom=0.5,threshold=0,lut=swap|identity|warm,lutamount=1,sharpen,vignette=0.2,saturation=-1";
     // "none" runs the chain with nothing in it.
     static constexpr const char* ENV_POST = "CRISP_POST";
+    // "1": each part of the frame is finished (glFinish) before the next begins and timed,
+    // so that --stats can say where a frame goes; the frames themselves get slower.
+    static constexpr const char* ENV_FRAME_SPLIT = "CRISP_FRAME_SPLIT";
+
+    // Milliseconds spent in each part of the frames drawn since the start, with ENV_FRAME_SPLIT.
+    struct FrameSplit {
+        double sceneMs = 0;   // the shadows, the scene image and its resolve
+        double finalMs = 0;   // the post passes and the final pass onto the screen
+        double uiMs = 0;      // the canvases
+        double renderMs = 0;  // the whole of Render, the three above and what the CPU does for them
+        int frames = 0;
+    };
 
     // What the post chain does this frame, gathered from the camera and the scene.
     struct PostSettings {
@@ -95,6 +107,7 @@ public:
     QualityLevel quality() const { return level_; }
     glm::ivec2 sceneSize() const { return targetSize_; }  // the scene image, before it is scaled to the screen
     float sceneScale() const { return quality_.renderScale; }
+    const FrameSplit* split() const { return splitOn_ ? &split_ : nullptr; }
 
 private:
     struct GpuMesh {
@@ -172,15 +185,22 @@ private:
     struct Target {
         GLuint fbo = 0, texture = 0;
         glm::ivec2 size{0};
+        GLenum format = 0;
     };
-    void EnsureTarget(Target& target, const glm::ivec2& size);
+    void EnsureTarget(Target& target, const glm::ivec2& size, GLenum format = 0);  // 0: the scene's format
+    // Where the final pass draws: the screen, or picture_ when the scene image is smaller,
+    // which Upscale then filters up to the screen. Tone curve, grading and dither run on the
+    // scene's own pixels, and the screen's pixels only take a filtered read.
+    bool PictureScaled() const { return targetSize_ != drawable_; }
+    void BindFinalTarget();
+    void Upscale();
     void FullScreen(GlProgram& program, Target* into, const glm::ivec2& size);
     void UploadLut(const ColorLut& lut);
 
     bool gles_;
     bool ready_ = false;
     glm::ivec2 drawable_{540, 960};
-    GlProgram shadow_, particle_, worldText_, blurPass_, brightPass_, depthOnly_;
+    GlProgram shadow_, particle_, worldText_, blurPass_, brightPass_, depthOnly_, upscale_;
     std::map<int, std::unique_ptr<GlProgram>> rebuilds_;  // by samples
     std::map<int, std::unique_ptr<GlProgram>> finals_;    // the final pass, by Final's arguments
     std::map<int, std::unique_ptr<GlProgram>> lit_;       // by point lights, fog and matte, built when first needed
@@ -236,13 +256,18 @@ private:
     GLuint particleVao_ = 0, particleVbo_ = 0;  // one instance a particle, rebuilt each frame
     float time_ = 0;
 
-    // The post chain's images: the resolved scene, the blurred scene, the glow at a quarter.
-    Target postSource_, blurA_, blurB_, glowA_, glowB_;
+    // The post chain's images: the resolved scene, the blurred scene, the glow at a quarter;
+    // and the finished picture at the scene image's size, in display colours.
+    Target postSource_, blurA_, blurB_, glowA_, glowB_, picture_;
     GLuint lutTexture_ = 0;
     const ColorLut* lutUploaded_ = nullptr;  // compared, never followed
     std::shared_ptr<const ColorLut> lutKept_;
     bool postForced_ = false;
     PostSettings postForcedSettings_;
+    bool splitOn_ = false;
+    FrameSplit split_;
+    std::chrono::steady_clock::time_point splitMark_{};
+    void SplitMark(double& into);  // finishes what was asked since the last mark and counts it
 };
 
 }  // namespace crisp

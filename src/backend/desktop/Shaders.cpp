@@ -351,6 +351,27 @@ void main() {
 }
 )";
 
+// The finished picture, drawn at the scene image's size, filtered up to the screen: two
+// triangles over the screen, reading the picture as plainly as a shader can, which a software
+// renderer draws as a copy of scaled rows rather than shading each pixel.
+const char* const UPSCALE_VERTEX = R"(
+out vec2 vUv;
+void main() {
+    const vec2 corners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 0.0), vec2(1.0, 1.0),
+                                    vec2(0.0, 1.0));
+    vUv = corners[gl_VertexID];
+    gl_Position = vec4(vUv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char* const UPSCALE_FRAGMENT = R"(
+in vec2 vUv;
+uniform sampler2D uPicture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uPicture, vUv);
+}
+)";
+
 // Nine taps of a Gaussian along one axis, the source read between texels so that its own
 // filtering adds to the width.
 const char* const BLUR_FRAGMENT = R"(

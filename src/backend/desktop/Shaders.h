@@ -22,6 +22,8 @@ extern const char* const WORLD_TEXT_FRAGMENT;
 extern const char* const FINAL_VERTEX;
 extern const char* const FINAL_FRAGMENT;
 // The post chain's own passes, drawn with FINAL_VERTEX.
+extern const char* const UPSCALE_VERTEX;
+extern const char* const UPSCALE_FRAGMENT;
 extern const char* const BLUR_FRAGMENT;
 extern const char* const BRIGHT_FRAGMENT;
 // Screen overlay: rounded rectangles and text, in pixels.
