@@ -44,10 +44,12 @@ QualityChoice InForce() {
     return Current().runChoice.value_or(Quality::Chosen());
 }
 
-// Where auto starts: a software renderer pays for every pixel it shades.
+// Where auto starts: a software renderer pays for every pixel it shades, and its speed is
+// anyone's guess (the cores it may use, what else runs on them). It starts on the cheapest
+// step and probes upwards, so that the first frames are cheap ones, not missed ones.
 QualityGovernor MakeGovernor(bool software, double targetMs) {
     if (software)
-        return QualityGovernor(QualityLevel::Low, {QualityLevel::Low, 0.7f}, targetMs);
+        return QualityGovernor(QualityLevel::Low, {QualityLevel::Low, QualityGovernor::LAST_SCALE}, targetMs, true);
     return QualityGovernor(QualityLevel::High, {QualityLevel::High, 1.0f}, targetMs);
 }
 
@@ -154,7 +156,8 @@ void Quality::SetFrameTarget(double ms) {
     s.targetMs = ms;
     if (s.governor) {
         QualityStep step = s.governor->step();
-        s.governor = QualityGovernor(s.software ? QualityLevel::Low : QualityLevel::High, step, ms);
+        s.governor =
+            QualityGovernor(s.software ? QualityLevel::Low : QualityLevel::High, step, ms, s.governor->probing());
     }
 }
 

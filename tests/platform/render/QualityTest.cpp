@@ -24,9 +24,9 @@ TEST_F(QualityTest, AutoGivesLowOnSoftwareRenderersOnlyAndSaysWhy) {
     };
     const Case cases[] = {
         {"llvmpipe (LLVM 15.0.6, 256 bits)", QualityLevel::Low,
-         "software renderer llvmpipe: low at 0.70 (measuring the frame)"},
-        {"softpipe", QualityLevel::Low, "software renderer softpipe: low at 0.70 (measuring the frame)"},
-        {"Mesa DRI Swrast", QualityLevel::Low, "software renderer Mesa DRI Swrast: low at 0.70 (measuring the frame)"},
+         "software renderer llvmpipe: low at 0.35 (measuring the frame)"},
+        {"softpipe", QualityLevel::Low, "software renderer softpipe: low at 0.35 (measuring the frame)"},
+        {"Mesa DRI Swrast", QualityLevel::Low, "software renderer Mesa DRI Swrast: low at 0.35 (measuring the frame)"},
         {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", QualityLevel::High,
          "hardware renderer AMD Radeon RX 6600: high at 1.00 (measuring the frame)"},
         {"Mali-G78", QualityLevel::High, "hardware renderer Mali-G78: high at 1.00 (measuring the frame)"},
@@ -54,7 +54,7 @@ TEST_F(QualityTest, TheStoredChoiceBeatsDetectionAndTheRunsChoiceLastsUntilThePl
 
     Quality::Choose(QualityChoice::Auto);
     EXPECT_EQ(Quality::Level(), QualityLevel::Low);
-    EXPECT_EQ(Quality::Reason(), "software renderer llvmpipe: low at 0.70 (measuring the frame)");
+    EXPECT_EQ(Quality::Reason(), "software renderer llvmpipe: low at 0.35 (measuring the frame)");
 
     // A stored value that means nothing is auto.
     Prefs::SetString(Quality::PREFS_GRAPHICS_QUALITY, "ultra");
