@@ -117,11 +117,15 @@ void Declare(cli::CommandLine& cli, Options& o) {
         ->type_name("trophies|perfect|normal|burned|showcase")
         ->check(cli::OneOf(tappers));
     app.add_option("--leaderboard", o.leaderboard,
-                   "play on the crisp-leaderboard server at URL (http://HOST:PORT), not the embedded one")
+                   "play on the crisp-leaderboard server at URL (http[s]://HOST:PORT), not the embedded one;\n"
+                   "an https server's certificate is checked against the system's CAs and the file\n"
+                   "of CAs that CRISP_LEADERBOARD_CA names")
         ->type_name("URL")
         ->check(CLI::Validator(
             [](std::string& url) -> std::string {
-                return url.rfind("http://", 0) == 0 ? "" : cli::Quoted(url) + " is not an address http://HOST:PORT";
+                return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0
+                           ? ""
+                           : cli::Quoted(url) + " is not an address http[s]://HOST:PORT";
             },
             "", "address"));
     app.add_option("--press-when-shown", o.desktop.pressWhenShown,

@@ -17,7 +17,7 @@ namespace crisp {
 
 struct HttpRequest {
     std::string method = "GET";
-    std::string base;    // "http://host:port"
+    std::string base;    // "http://host:port" or "https://host:port"
     std::string target;  // the path with its query
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
@@ -26,6 +26,10 @@ struct HttpRequest {
     int wholeMs = 5000;  // the whole of it: connecting, sending and the answer
     // An answer longer than this is cut one byte past it, so that its reader refuses it.
     std::size_t mostBytes = 1 << 20;
+    // https: a file of CA certificates (PEM) trusted besides the system's, for a server
+    // whose certificate a private CA signed; "" for the system's alone. The certificate
+    // and its host name are always checked.
+    std::string caFile;
 };
 
 struct HttpReply {

@@ -1,14 +1,22 @@
 // The native exchanges: cpp-httplib, blocking the caller's thread. A watch thread shuts the
 // request's socket down when its deadline passes or the exchanges close, so neither a
-// server that trickles its answer nor one that never accepts holds the caller longer.
+// server that trickles its answer nor one that never accepts holds the caller longer; over
+// TLS the socket under the handshake and the encrypted answer is the same one, so it holds
+// there too. An https server's certificate is checked against the system's CAs (OpenSSL's
+// default paths: on Debian /usr/lib/ssl, links to /etc/ssl/certs), and a request's own CA
+// file when it names one, and must name the host; the check is never turned off.
 #ifndef __EMSCRIPTEN__
 // httplib.h brings the sockets (dup, shutdown, close) with it.
 #include <httplib.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "platform/net/Exchange.h"
@@ -18,6 +26,36 @@ namespace {
 
 std::chrono::milliseconds Ms(int ms) {
     return std::chrono::milliseconds(std::max(ms, 1));
+}
+
+// OpenSSL's words for the last error of this thread, "" when it kept none.
+std::string OpenSslReason() {
+    const unsigned long error = ERR_peek_last_error();
+    const char* reason = error != 0 ? ERR_reason_error_string(error) : nullptr;
+    return reason ? reason : "";
+}
+
+constexpr std::string_view TLS = "https://";
+
+// Why a request to `base` over TLS failed, in OpenSSL's words where it has them.
+std::string TlsFailure(httplib::Client& client, httplib::Error error, const std::string& base) {
+    const std::string hostPort = base.substr(TLS.size());
+    const std::string host = hostPort.substr(0, hostPort.find_first_of(":/"));
+    const std::string reason = OpenSslReason();
+    switch (error) {
+        case httplib::Error::SSLServerVerification: {
+            const long verified = client.get_openssl_verify_result();
+            if (verified != X509_V_OK)
+                return "certificate verify failed: " + std::string(X509_verify_cert_error_string(verified));
+            return "certificate verify failed: the certificate is not for " + host;
+        }
+        case httplib::Error::SSLConnection:
+            return "the TLS handshake failed" + (reason.empty() ? "" : ": " + reason);
+        case httplib::Error::SSLLoadingCerts:
+            return "the system's CA certificates could not be read" + (reason.empty() ? "" : ": " + reason);
+        default:
+            return httplib::to_string(error);
+    }
 }
 
 class NativeExchanges final : public HttpExchanges {
@@ -63,6 +101,21 @@ private:
         watch_.notify_all();
 
         httplib::Client client(request.base);
+        const bool secure = request.base.starts_with(TLS);
+        if (secure) {
+            client.enable_server_certificate_verification(true);
+            ERR_clear_error();
+            // Added to the context's store; the system's CAs join it when the handshake
+            // begins (httplib's default, with no path of its own set).
+            SSL_CTX* context = client.ssl_context();
+            if (!context || (!request.caFile.empty() &&
+                             SSL_CTX_load_verify_locations(context, request.caFile.c_str(), nullptr) != 1)) {
+                out.why = "the CA file " + request.caFile + " could not be read" +
+                          (OpenSslReason().empty() ? "" : ": " + OpenSslReason());
+                Ended();
+                return out;
+            }
+        }
         client.set_connection_timeout(Ms(std::min(request.connectMs, request.wholeMs)));
         client.set_read_timeout(Ms(request.readMs));
         client.set_write_timeout(Ms(request.readMs));
@@ -92,19 +145,12 @@ private:
         const bool ok = client.send(sent, response, error);
 
         bool timedOut = false, closing = false;
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            calling_ = false;
-            if (socket_ >= 0)
-                ::close(socket_);
-            socket_ = -1;
-            timedOut = timedOut_;
-            closing = closing_;
-        }
+        Ended(&timedOut, &closing);
         const bool tooLong = received.size() > most;
         if (!ok && !tooLong) {
             out.why = closing    ? CLOSING
                       : timedOut ? "no whole answer within " + std::to_string(request.wholeMs) + " ms"
+                      : secure   ? TlsFailure(client, error, request.base)
                                  : httplib::to_string(error);
             return out;
         }
@@ -112,6 +158,19 @@ private:
         out.status = response.status;
         out.body = std::move(received);
         return out;
+    }
+
+    // The request has ended: the watch lets it be, and what it saw is told.
+    void Ended(bool* timedOut = nullptr, bool* closing = nullptr) {
+        std::lock_guard<std::mutex> guard(lock_);
+        calling_ = false;
+        if (socket_ >= 0)
+            ::close(socket_);
+        socket_ = -1;
+        if (timedOut)
+            *timedOut = timedOut_;
+        if (closing)
+            *closing = closing_;
     }
 
     void Watch() {

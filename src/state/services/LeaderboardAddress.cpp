@@ -7,11 +7,17 @@
 namespace crisp {
 namespace {
 
-constexpr std::string_view SCHEME = "http://";
+constexpr std::string_view HTTP = "http://";
+constexpr std::string_view HTTPS = "https://";
+
+// The length of the scheme `text` starts with, 0 for none of the two.
+std::size_t SchemeSize(std::string_view text) {
+    return text.starts_with(HTTP) ? HTTP.size() : text.starts_with(HTTPS) ? HTTPS.size() : 0;
+}
 
 // What follows the scheme, without the '/' that may end it.
 std::string_view HostPort(std::string_view address) {
-    std::string_view rest = address.substr(SCHEME.size());
+    std::string_view rest = address.substr(SchemeSize(address));
     if (rest.ends_with('/'))
         rest.remove_suffix(1);
     return rest;
@@ -20,7 +26,8 @@ std::string_view HostPort(std::string_view address) {
 }  // namespace
 
 bool IsLeaderboardAddress(std::string_view text) {
-    if (text.size() <= SCHEME.size() || !text.starts_with(SCHEME))
+    const std::size_t scheme = SchemeSize(text);
+    if (scheme == 0 || text.size() <= scheme)
         return false;
     const std::string_view rest = HostPort(text);
     const std::size_t colon = rest.find(':');
@@ -72,11 +79,13 @@ std::string QuotedForLog(std::string_view text) {
 }
 
 std::string ServerKey(std::string_view address) {
+    const bool tls = address.starts_with(HTTPS);
     std::string key(HostPort(address));
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (key.find(':') == std::string::npos)
-        key += ":80";
-    return key;
+        key += tls ? ":443" : ":80";
+    // An http key is the one it always was, so the identities kept for it stay found.
+    return tls ? "https:" + key : key;
 }
 
 }  // namespace crisp

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <nlohmann/json.hpp>
@@ -100,8 +101,16 @@ std::optional<std::int64_t> ServerTime(int status, const std::string& body) {
 
 }  // namespace
 
-LeaderboardClient::LeaderboardClient(std::string url, std::string identityFolder, Timeouts timeouts)
-    : url_(std::move(url)), identityFolder_(std::move(identityFolder)), timeouts_(timeouts) {
+std::string LeaderboardClient::TrustedCaFile() {
+    const char* file = std::getenv(CA_VARIABLE);
+    return file ? file : "";
+}
+
+LeaderboardClient::LeaderboardClient(std::string url, std::string identityFolder, Timeouts timeouts, std::string caFile)
+    : url_(std::move(url)),
+      identityFolder_(std::move(identityFolder)),
+      timeouts_(timeouts),
+      caFile_(std::move(caFile)) {
     if (sodium_init() < 0)
         Log::Info("libsodium could not start: the leaderboard's requests cannot be signed");
     if (identityFolder_.empty())
@@ -236,6 +245,7 @@ HttpRequest LeaderboardClient::Request(const std::string& method, const std::str
     request.connectMs = timeouts_.connectMs;
     request.readMs = timeouts_.readMs;
     request.wholeMs = timeouts_.requestMs;
+    request.caFile = caFile_;
     // An answer is read up to a byte past the most the readers take, which they refuse.
     request.mostBytes = answers::MAX_BODY_BYTES;
     if (method == "POST") {

@@ -38,8 +38,16 @@ public:
     static constexpr const char* DEFAULT_NAME = "TOASTER";
     using Timeouts = LeaderboardTimeouts;
 
-    // `url` as "http://host:port". `identityFolder` empty: the data folder.
-    explicit LeaderboardClient(std::string url, std::string identityFolder = {}, Timeouts timeouts = {});
+    // The variable that names a file of CA certificates (PEM) trusted besides the system's
+    // for an https server, as a self-hosted server signed by its own CA needs.
+    static constexpr const char* CA_VARIABLE = "CRISP_LEADERBOARD_CA";
+    // CA_VARIABLE's file, "" when it is not set.
+    static std::string TrustedCaFile();
+
+    // `url` as "http://host:port" or "https://host:port". `identityFolder` empty: the data
+    // folder. `caFile`: trusted besides the system's CAs ("" none).
+    explicit LeaderboardClient(std::string url, std::string identityFolder = {}, Timeouts timeouts = {},
+                               std::string caFile = TrustedCaFile());
     // Cuts the request under way at once; it and the requests not yet sent fail, and their
     // callbacks still come. An answer already posted to the main thread is still delivered
     // after the client has gone: it holds the client's session, never the client.
@@ -115,6 +123,7 @@ private:
     std::string identityFolder_;
     std::string identityPath_;
     Timeouts timeouts_;
+    std::string caFile_;
     std::shared_ptr<Session> session_ = std::make_shared<Session>();  // main thread
 
     // Worker state.

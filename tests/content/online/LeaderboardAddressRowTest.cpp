@@ -87,7 +87,7 @@ protected:
     bool Shows(const char* label) const { return rank->gameObject().FindChild(label)->activeSelf(); }
 };
 
-TEST(LeaderboardAddress, IsHttpHostWithAnOptionalPort) {
+TEST(LeaderboardAddress, IsHttpOrHttpsHostWithAnOptionalPort) {
     const struct {
         const char* text;
         bool good;
@@ -96,11 +96,18 @@ TEST(LeaderboardAddress, IsHttpHostWithAnOptionalPort) {
         {"http://127.0.0.1:18080", true},
         {"http://scores.example.com:80/", true},
         {"http://my-board.lan:65535", true},
+        {"https://scores.example.com", true},
+        {"https://127.0.0.1:8443/", true},
         {"", false},
         {"localhost:8080", false},
-        {"https://scores.example.com", false},
         {"HTTP://localhost", false},
+        {"HTTPS://localhost", false},
         {"http://", false},
+        {"https://", false},
+        {"https:/host", false},
+        {"httpss://host", false},
+        {"https://host:0", false},
+        {"https://host/path", false},
         {"http://:8080", false},
         {"http://host:", false},
         {"http://host:0", false},
@@ -134,7 +141,7 @@ TEST_F(LeaderboardLaunchTest, AKeptOrGivenAddressIsCheckedAsTheFieldChecksIt) {
         {"http://" + std::string(std::size_t{10} * 1024, 'a'), "", "", true},
         {"http://bad host\n", "", "", true},
         {"file:///etc/passwd", "http://127.0.0.1:" + port, "http://127.0.0.1:" + port, false},
-        {"", "https://scores.example.com", "", true},
+        {"", "ftp://scores.example.com", "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kept.substr(0, 40) + " / " + c.given);

@@ -3,15 +3,19 @@
 // that trickles its answer is cut at the request's deadline and at the close; each server
 // has its identity, the single file of earlier versions goes to the server it was made
 // for, and a server that forgot the player gets a new registration; the player's name is
-// sent, and a server's refusal of it is kept for the settings to show.
+// sent, and a server's refusal of it is kept for the settings to show. Over https the
+// server's certificate must come from a trusted CA and name the host, and a server that
+// stalls in the handshake or the answer is still cut at the deadline and at the close.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -35,26 +39,32 @@ using Json = nlohmann::json;
 
 // A server on a loopback port that answers like crisp-leaderboard, but as the test says:
 // a path given an answer in `fixed` gets that answer, and a path in `trickled` sends its
-// answer's body a byte a second. It forgets its players when told.
+// answer's body a byte a second. It forgets its players when told. Given a certificate
+// and its key (PEM files), it serves https.
 class ScriptedServer {
 public:
     struct Reply {
         int status = 200;
         std::string body;
     };
-    ScriptedServer() {
+    explicit ScriptedServer(const std::string& certificate = {}, const std::string& key = {})
+        : server_(certificate.empty() ? std::make_unique<httplib::Server>()
+                                      : std::make_unique<httplib::SSLServer>(certificate.c_str(), key.c_str())),
+          scheme_(certificate.empty() ? "http://" : "https://") {
         auto handle = [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); };
-        server_.Get(".*", handle);
-        server_.Post(".*", handle);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        serving_ = std::thread([this] { server_.listen_after_bind(); });
+        server_->Get(".*", handle);
+        server_->Post(".*", handle);
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        serving_ = std::thread([this] { server_->listen_after_bind(); });
     }
     ~ScriptedServer() {
         closing_ = true;
-        server_.stop();
+        server_->stop();
         serving_.join();
     }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string url(const std::string& host = "127.0.0.1") const {
+        return scheme_ + host + ":" + std::to_string(port_);
+    }
 
     void Fix(const std::string& path, Reply reply) {
         std::lock_guard<std::mutex> guard(lock_);
@@ -129,7 +139,8 @@ private:
         });
     }
 
-    httplib::Server server_;
+    std::unique_ptr<httplib::Server> server_;
+    std::string scheme_;
     int port_ = 0;
     std::thread serving_;
     std::atomic<bool> closing_ = false;
@@ -429,6 +440,161 @@ TEST_F(LeaderboardClientTest, AScoreGoesWithTheReplayOfTheGameThatSetItWhenTheGa
     EXPECT_EQ(sent[0], (Json{{"score", 10}, {"replay", "Q1JJU1BSRUMB"}}));
     EXPECT_EQ(sent[1], (Json{{"score", 11}})) << "no replay was kept of an 11";
     EXPECT_EQ(sent[2], (Json{{"score", 12}}));
+}
+
+TEST(LeaderboardIdentityTest, EachServerHasOneFileAndHttpAndHttpsOfAHostAreTwoServers) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"http://Scores.example.com/", "http://scores.example.com:80", true},
+        {"https://scores.example.com", "https://SCORES.example.com:443/", true},
+        {"http://scores.example.com", "https://scores.example.com", false},
+        {"http://scores.example.com:443", "https://scores.example.com", false},
+        {"http://scores.example.com:8443", "https://scores.example.com:8443", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LeaderboardClient::IdentityPath("/d/", c.a) == LeaderboardClient::IdentityPath("/d/", c.b), c.same)
+            << c.a << " and " << c.b;
+    // An http server's file is still the one earlier versions kept for it.
+    EXPECT_EQ(LeaderboardClient::IdentityPath("/d/", "http://127.0.0.1:8080"),
+              "/d/leaderboard-identity-127.0.0.1_8080.json");
+}
+
+// A CA of the tests' own and a certificate it signed for "localhost" and no other name,
+// made once with the openssl command.
+struct TestCa {
+    test::TempFolder folder;
+    std::string ca = folder.path() + "ca.pem";
+    std::string certificate = folder.path() + "server.pem";
+    std::string key = folder.path() + "server.key";
+    bool made = false;
+    TestCa() {
+        const std::string newKey = "openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes ";
+        const std::string commands =
+            "cd '" + folder.path() + "' && " + newKey +
+            "-x509 -days 2 -subj '/CN=Crisp test CA' -keyout ca.key -out ca.pem" + " && " + newKey +
+            "-subj '/CN=Crisp test server' -keyout server.key -out server.csr" +
+            " && echo subjectAltName=DNS:localhost > server.ext" +
+            " && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2" +
+            " -extfile server.ext -out server.pem";
+        made = std::system(("(" + commands + ") >/dev/null 2>&1").c_str()) == 0;
+    }
+};
+
+const TestCa& Ca() {
+    static const TestCa ca;
+    return ca;
+}
+
+TEST_F(LeaderboardClientTest, OverHttpsOnlyACertificateFromATrustedCaForTheHostIsTaken) {
+    const TestCa& ca = Ca();
+    ASSERT_TRUE(ca.made) << "the openssl command did not make the test's certificates";
+    ScriptedServer server(ca.certificate, ca.key);
+    const struct {
+        const char* what;
+        std::string url;
+        std::string trusted;
+        const char* why;  // nullptr: signed in
+    } cases[] = {
+        {"its CA trusted", server.url("localhost"), ca.ca, nullptr},
+        {"its CA not trusted", server.url("localhost"), "",
+         "certificate verify failed: unable to get local issuer certificate"},
+        {"asked as another host", server.url("127.0.0.1"), ca.ca,
+         "certificate verify failed: the certificate is not for 127.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.Clear();
+        test::TempFolder data;
+        LeaderboardClient client(c.url, data.path(), {1000, 1500, 3000}, c.trusted);
+        if (!c.why) {
+            ASSERT_EQ(SignIn(client), Status::Success);
+            int answers = 0;
+            client.ReportScore(10, "board", [&](bool ok) { answers += ok ? 100 : 1; });
+            ASSERT_TRUE(Until([&] { return answers > 0; }));
+            EXPECT_EQ(answers, 100);
+            EXPECT_EQ(server.Submissions().size(), 1u);
+            continue;
+        }
+        // Refused, said once; the next sign-in is refused too, unsaid, and the game goes on.
+        EXPECT_EQ(SignIn(client), Status::NetworkError);
+        EXPECT_EQ(SignIn(client), Status::NetworkError);
+        EXPECT_FALSE(client.IsAuthenticated());
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_NE(log.Lines()[0].find("cannot be reached (" + std::string(c.why) + ")"), std::string::npos)
+            << log.Lines()[0];
+    }
+    EXPECT_EQ(server.Submissions().size(), 1u) << "a refused server was sent a score";
+}
+
+// A loopback port that takes connections (the system completes them) and never says a
+// word, so a TLS handshake with it waits for the server's first message.
+class SilentServer {
+public:
+    SilentServer() {
+        listening_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (::bind(listening_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(listening_, 8) == 0 &&
+            ::getsockname(listening_, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+            port_ = ntohs(a.sin_port);
+    }
+    ~SilentServer() { ::close(listening_); }
+    int port() const { return port_; }
+
+private:
+    int listening_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(LeaderboardClientTest, OverHttpsAServerThatStallsIsCutAtTheDeadlineAndAtTheClose) {
+    const TestCa& ca = Ca();
+    ASSERT_TRUE(ca.made) << "the openssl command did not make the test's certificates";
+    SilentServer silent;
+    ASSERT_NE(silent.port(), 0);
+    ScriptedServer trickling(ca.certificate, ca.key);
+    trickling.Trickle("/v1/players");
+    const struct {
+        const char* what;
+        std::string url;
+        const char* why;  // nullptr: whichever of the deadline's two watches saw it first
+    } cases[] = {
+        // The handshake's own wait is the connection's, which is never past the deadline.
+        {"in the handshake", "https://localhost:" + std::to_string(silent.port()), nullptr},
+        // A byte a second keeps every read in time: only the deadline's cut ends it.
+        {"in the answer", trickling.url("localhost"), "no whole answer within 1000 ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.Clear();
+        {
+            LeaderboardClient client(c.url, folder.path(), {5000, 5000, 1000}, ca.ca);
+            const auto start = Clock::now();
+            EXPECT_EQ(SignIn(client), Status::NetworkError);
+            const auto took = Clock::now() - start;
+            EXPECT_GE(took, std::chrono::milliseconds(900));
+            EXPECT_LT(took, std::chrono::milliseconds(2500));
+            EXPECT_EQ(LinesWith("cannot be reached"), 1u);
+            if (c.why) {
+                EXPECT_EQ(LinesWith(c.why), 1u);
+            }
+        }
+        // The game's own deadline is 5 s, the connection's 1.5; the close cuts long before.
+        std::vector<Status> heard;
+        auto client = std::make_unique<LeaderboardClient>(c.url, folder.path(), LeaderboardTimeouts{}, ca.ca);
+        client->Authenticate(GameServices::Interactivity::CanPromptAlways, [&](Status s) { heard.push_back(s); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_EQ(client->Busy(), 1u);
+        const auto start = Clock::now();
+        client.reset();
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+        MainThread::Drain();
+        EXPECT_EQ(heard, std::vector<Status>{Status::NetworkError});
+    }
 }
 
 }  // namespace
