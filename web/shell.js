@@ -119,14 +119,15 @@
   var query = new URLSearchParams(location.search);
   var quality = query.get("quality");
   if (quality && /^(low|medium|high|auto)$/.test(quality)) args.push("--quality", quality);
-  // ?leaderboard=http://HOST[:PORT] plays this visit on that crisp-leaderboard server (the
-  // settings keep the player's own). The page's own origin needs nothing more; another
-  // origin must allow this one. Anything else is left out, as the game would refuse it.
+  // ?leaderboard=https://HOST[:PORT] (or http://) plays this visit on that crisp-leaderboard
+  // server (the settings keep the player's own). The page's own origin needs nothing more;
+  // another origin must allow this one, and a page served over https can reach only an
+  // https server. Anything else is left out, as the game would refuse it.
   var leaderboard = query.get("leaderboard");
-  if (leaderboard && /^http:\/\/[A-Za-z0-9.-]+(:[0-9]{1,5})?\/?$/.test(leaderboard)) {
+  if (leaderboard && /^https?:\/\/[A-Za-z0-9.-]+(:[0-9]{1,5})?\/?$/.test(leaderboard)) {
     args.push("--leaderboard", leaderboard);
   } else if (leaderboard) {
-    console.warn("crisp: ?leaderboard= takes http://HOST[:PORT]; playing on the leaderboard of the settings");
+    console.warn("crisp: ?leaderboard= takes https://HOST[:PORT] or http://; playing on the leaderboard of the settings");
   }
 
   var startedAt = performance.now();
