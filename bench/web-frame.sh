@@ -10,6 +10,8 @@
 # BENCH_CORES (default 4,5), BENCH_DISPLAY (default :91), SECONDS_MEASURED (default 5),
 # RENDERER=llvmpipe-headless (headless Chromium on Mesa's EGL, no display for the page) or
 # swiftshader (the browser test's renderer) for the page; the native game stays on Xvfb.
+# PAGE_VSYNC=1 leaves Chromium's frames paced at 60 a second (by default it draws unpaced,
+# as the native game's --no-vsync does, and its compositor thread polls all the while).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scene=${1:-menu}
@@ -59,14 +61,14 @@ field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
 median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
-echo "web-frame: $scene at quality $quality, 390x844, cores $cores, LP_NUM_THREADS=$LP_NUM_THREADS, page on $renderer"
+echo "web-frame: $scene at quality $quality, 390x844, cores $cores, LP_NUM_THREADS=$LP_NUM_THREADS, page on $renderer${PAGE_VSYNC:+, paced}"
 : > "$work/native" && : > "$work/work" && : > "$work/interval"
 for i in $(seq "$runs"); do
   out=$("${pin[@]}" "$crisp" --userdir "$work/user$i" "${native_args[@]}" 2> /dev/null)
   native=$(echo "$out" | grep '^stats ' | field mean_ms)
   [ -n "$native" ] || { echo "bench/web-frame.sh: the native game printed no figures:" >&2; echo "$out" >&2; exit 1; }
   page=$("${pin[@]}" node tests/web/frame-bench.mjs --renderer "$renderer" --scene "$scene" --quality "$quality" \
-    --seconds "$seconds" --site "$site")
+    --seconds "$seconds" --site "$site" ${PAGE_VSYNC:+--vsync})
   [ "$i" -gt 1 ] || echo "$page" | grep -E '^(renderer|page:)'
   line=$(echo "$page" | grep '^page .*frames=')
   pwork=$(echo "$line" | field work_ms)

@@ -5,11 +5,14 @@
 //
 //   node frame-bench.mjs [--renderer llvmpipe|llvmpipe-headless|swiftshader] [--scene menu|play]
 //                        [--quality low|medium|high|auto] [--seconds N] [--site build/web]
-//                        [--desynchronized] [--shot FILE] [--trace FILE] [-- extra Chromium flags...]
+//                        [--desynchronized] [--vsync] [--shot FILE] [--trace FILE] [-- extra Chromium flags...]
 //   llvmpipe            Chromium on the X display in DISPLAY, ANGLE on its desktop GL (Mesa's llvmpipe)
 //   llvmpipe-headless   headless Chromium, ANGLE on Mesa's EGL without a display
 //   swiftshader         headless Chromium on SwiftShader, as the browser test runs it
 //   --desynchronized    the page's WebGL context is asked for with desynchronized: true
+//   --vsync             Chromium paces the frames itself (60 a second); without it, on llvmpipe, it draws
+//                       as fast as it can, as the native game's --no-vsync, but its compositor thread then
+//                       polls without a pause and takes its share of the cores
 //   --shot FILE         a screenshot of the page after the measured seconds
 //   --trace FILE        a Chromium trace (gpu, viz, cc) of the measured seconds, for chrome://tracing
 //   CRISP_CHROMIUM      the browser (default: chromium on PATH)
@@ -24,11 +27,11 @@ const here = path.dirname(new URL(import.meta.url).pathname);
 const VIEW = { width: 390, height: 844 };
 
 const opts = { renderer: "llvmpipe", scene: "menu", quality: "low", seconds: 5,
-               site: path.join(here, "../../build/web"), desynchronized: false, trace: "", shot: "", extra: [] };
+               site: path.join(here, "../../build/web"), desynchronized: false, vsync: false, trace: "", shot: "", extra: [] };
 for (let i = 2; i < process.argv.length; i++) {
   const a = process.argv[i];
   if (a === "--") { opts.extra = process.argv.slice(i + 1); break; }
-  if (a === "--desynchronized") { opts.desynchronized = true; continue; }
+  if (a === "--desynchronized" || a === "--vsync") { opts[a.slice(2)] = true; continue; }
   const key = a.replace(/^--/, "");
   if (!(key in opts) || i + 1 >= process.argv.length) {
     console.error(`frame-bench: unknown option ${a}`);
@@ -40,15 +43,14 @@ const site = path.resolve(opts.site);
 
 // Chromium's flags for each renderer. The GPU process stays on (no --disable-gpu): it is
 // the one that runs ANGLE, whatever ANGLE draws with.
+const UNPACED = ["--disable-gpu-vsync", "--disable-frame-rate-limit"];
 const COMMON = ["--disable-quic", "--no-first-run", "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--autoplay-policy=no-user-gesture-required"];
 const RENDERERS = {
   llvmpipe: { headless: false,
-              args: ["--ozone-platform=x11", "--use-gl=angle", "--use-angle=gl", "--ignore-gpu-blocklist",
-                     "--disable-gpu-vsync", "--disable-frame-rate-limit"] },
+              args: ["--ozone-platform=x11", "--use-gl=angle", "--use-angle=gl", "--ignore-gpu-blocklist"] },
   "llvmpipe-headless": { headless: true,
-                         args: ["--headless", "--use-gl=angle", "--use-angle=gl-egl", "--ignore-gpu-blocklist",
-                                "--disable-gpu-vsync", "--disable-frame-rate-limit"] },
+                         args: ["--headless", "--use-gl=angle", "--use-angle=gl-egl", "--ignore-gpu-blocklist"] },
   swiftshader: { headless: true,
                  args: ["--headless", "--disable-gpu", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"] },
 };
@@ -98,7 +100,7 @@ const context = await chromium.launchPersistentContext(profile, {
   executablePath: browserPath,
   headless: renderer.headless,
   viewport: VIEW, hasTouch: true, isMobile: true, deviceScaleFactor: 1,
-  args: [...COMMON, ...renderer.args, `--window-size=${VIEW.width},${VIEW.height}`, ...opts.extra],
+  args: [...COMMON, ...renderer.args, ...(opts.vsync || opts.renderer === "swiftshader" ? [] : UNPACED), `--window-size=${VIEW.width},${VIEW.height}`, ...opts.extra],
 });
 let status = 0;
 try {
