@@ -108,10 +108,13 @@ private:
             // Added to the context's store; the system's CAs join it when the handshake
             // begins (httplib's default, with no path of its own set).
             SSL_CTX* context = client.ssl_context();
-            if (!context || (!request.caFile.empty() &&
-                             SSL_CTX_load_verify_locations(context, request.caFile.c_str(), nullptr) != 1)) {
+            if (!context)
+                out.why = "OpenSSL made no TLS context" + (OpenSslReason().empty() ? "" : ": " + OpenSslReason());
+            else if (!request.caFile.empty() &&
+                     SSL_CTX_load_verify_locations(context, request.caFile.c_str(), nullptr) != 1)
                 out.why = "the CA file " + request.caFile + " could not be read" +
                           (OpenSslReason().empty() ? "" : ": " + OpenSslReason());
+            if (!out.why.empty()) {
                 Ended();
                 return out;
             }

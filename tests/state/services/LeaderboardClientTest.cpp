@@ -496,20 +496,22 @@ TEST_F(LeaderboardClientTest, OverHttpsOnlyACertificateFromATrustedCaForTheHostI
         const char* what;
         std::string url;
         std::string trusted;
-        const char* why;  // nullptr: signed in
+        std::string why;  // the log line's reason (its start); "": signed in
     } cases[] = {
-        {"its CA trusted", server.url("localhost"), ca.ca, nullptr},
+        {"its CA trusted", server.url("localhost"), ca.ca, ""},
         {"its CA not trusted", server.url("localhost"), "",
          "certificate verify failed: unable to get local issuer certificate"},
         {"asked as another host", server.url("127.0.0.1"), ca.ca,
          "certificate verify failed: the certificate is not for 127.0.0.1"},
+        {"its CA file missing", server.url("localhost"), ca.ca + ".gone",
+         "the CA file " + ca.ca + ".gone could not be read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         log.Clear();
         test::TempFolder data;
         LeaderboardClient client(c.url, data.path(), {1000, 1500, 3000}, c.trusted);
-        if (!c.why) {
+        if (c.why.empty()) {
             ASSERT_EQ(SignIn(client), Status::Success);
             int answers = 0;
             client.ReportScore(10, "board", [&](bool ok) { answers += ok ? 100 : 1; });
@@ -523,8 +525,7 @@ TEST_F(LeaderboardClientTest, OverHttpsOnlyACertificateFromATrustedCaForTheHostI
         EXPECT_EQ(SignIn(client), Status::NetworkError);
         EXPECT_FALSE(client.IsAuthenticated());
         ASSERT_EQ(log.Lines().size(), 1u);
-        EXPECT_NE(log.Lines()[0].find("cannot be reached (" + std::string(c.why) + ")"), std::string::npos)
-            << log.Lines()[0];
+        EXPECT_NE(log.Lines()[0].find("cannot be reached (" + c.why), std::string::npos) << log.Lines()[0];
     }
     EXPECT_EQ(server.Submissions().size(), 1u) << "a refused server was sent a score";
 }
