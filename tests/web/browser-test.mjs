@@ -147,9 +147,12 @@ const context = await chromium.launchPersistentContext(profile, {
   executablePath: browserPath,
   headless: true,
   viewport: VIEW, hasTouch: true, isMobile: true, deviceScaleFactor: 1,
-  args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-         "--autoplay-policy=no-user-gesture-required"],
+  // The page's WebGL goes through ANGLE to Mesa's EGL, headless: llvmpipe, the software
+  // renderer the native game draws on, ten times faster here than Chromium's SwiftShader,
+  // which stays the fallback where Mesa's EGL is missing.
+  args: ["--headless", "--use-gl=angle", "--use-angle=gl-egl", "--ignore-gpu-blocklist", "--enable-unsafe-swiftshader",
+         "--disable-quic", "--no-first-run", "--disable-background-networking", "--disable-component-update",
+         "--disable-sync", "--autoplay-policy=no-user-gesture-required"],
 });
 const failures = [];
 const page = context.pages()[0] || await context.newPage();
@@ -163,6 +166,11 @@ try {
   await firstFrame(page);
   const start = await figures(page);
   console.log(`first_frame_ms=${start.firstFrameMs.toFixed(0)} (page load to the first frame shown; wall ${Date.now() - began} ms)`);
+  console.log("webgl renderer: " + await page.evaluate(() => {
+    const gl = document.createElement("canvas").getContext("webgl2");
+    const info = gl && gl.getExtension("WEBGL_debug_renderer_info");
+    return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : "unnamed";
+  }));
   assert.equal(start.highScore, 0, "a fresh storage starts with no high score");
   await page.waitForTimeout(1500);
   await shot(page, "start");
