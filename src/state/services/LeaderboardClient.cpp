@@ -203,7 +203,7 @@ void LeaderboardClient::RunNext() {
         ++running_;
     }
     // Nothing a job meets may end the thread: a job that throws fails, signed out.
-    auto failed = [this, fail = job.fail](std::exception_ptr error) {
+    auto failed = [this, fail = job.fail](const std::exception_ptr& error) {
         std::string what = "an exception of no known type";
         try {
             std::rethrow_exception(error);

@@ -73,7 +73,7 @@ TEST(ExchangeTest, AJobGivesTheSameWhetherItsAnswersComeAtOnceOrLater) {
         FakeExchanges net(blocks);
         std::vector<std::string> done;
         std::vector<std::string> failed;
-        auto fail = [&failed](std::exception_ptr e) {
+        auto fail = [&failed](const std::exception_ptr& e) {
             try {
                 std::rethrow_exception(e);
             } catch (const std::exception& x) {
@@ -81,9 +81,9 @@ TEST(ExchangeTest, AJobGivesTheSameWhetherItsAnswersComeAtOnceOrLater) {
             }
         };
         Start<std::string>(
-            Job(net, 50, false), [&done](std::string s) { done.push_back(s); }, fail);
+            Job(net, 50, false), [&done](const std::string& s) { done.push_back(s); }, fail);
         Start<std::string>(
-            Job(net, 2, true), [&done](std::string s) { done.push_back(s); }, fail);
+            Job(net, 2, true), [&done](const std::string& s) { done.push_back(s); }, fail);
         if (blocks) {
             EXPECT_EQ(done.size(), 1u) << "a blocking job ends before Start returns";
         } else {
