@@ -119,8 +119,17 @@ void UiRenderer::AddText(const Rect& rect, const Text& text, float scale) {
         v.outline = text.outlineColor;
         v.params = {1.0f, outlineField, 0, 0};
         v.crop = {-NO_CROP, -NO_CROP, NO_CROP, NO_CROP};
+        // A glyph's quad holds its whole field, but the shader shows it only as far out as the
+        // outline, the blur and the edge's smoothing reach (0.75 of the field's change across
+        // a screen pixel on both axes, at most 1.1 times its change along the steepest way;
+        // 1.5 is allowed): the rest of the margin would be shaded for nothing, a large share
+        // of the pixels of small text. One atlas pixel is kept for the filtering.
+        float reach = (outlineField + blur + 1.5f * fieldPerScreenPixel) / FontAtlas::FIELD_PER_PIXEL + 1.0f;
+        float trim = std::max(static_cast<float>(FontAtlas::PADDING) - reach, 0.0f);
+        glm::vec2 inset(trim * em / FontAtlas::BAKE_EM);
+        glm::vec4 uvInset = glm::vec4(1.0f, 1.0f, -1.0f, -1.0f) * (trim / FontAtlas::SIZE);
         for (const TextLayout::Quad& q : quads) {
-            AddQuad(v, rect.min + offset + q.min, rect.min + offset + q.max, {}, {}, q.uv);
+            AddQuad(v, rect.min + offset + q.min + inset, rect.min + offset + q.max - inset, {}, {}, q.uv + uvInset);
         }
     };
     float outline = text.outlineColor.a > 0 ? std::min(text.outlineWidth * scale * fieldPerScreenPixel, 0.45f) : 0.0f;
