@@ -46,10 +46,11 @@ QualityChoice InForce() {
 
 // Where auto starts: a software renderer pays for every pixel it shades, and its speed is
 // anyone's guess (the cores it may use, what else runs on them). It starts on the cheapest
-// step and probes upwards, so that the first frames are cheap ones, not missed ones.
+// step, so that the first frames of the game are cheap ones rather than missed ones, and
+// climbs from there as any step does when the frames have room.
 QualityGovernor MakeGovernor(bool software, double targetMs) {
     if (software)
-        return QualityGovernor(QualityLevel::Low, {QualityLevel::Low, QualityGovernor::LAST_SCALE}, targetMs, true);
+        return QualityGovernor(QualityLevel::Low, {QualityLevel::Low, QualityGovernor::LAST_SCALE}, targetMs);
     return QualityGovernor(QualityLevel::High, {QualityLevel::High, 1.0f}, targetMs);
 }
 
@@ -156,8 +157,7 @@ void Quality::SetFrameTarget(double ms) {
     s.targetMs = ms;
     if (s.governor) {
         QualityStep step = s.governor->step();
-        s.governor =
-            QualityGovernor(s.software ? QualityLevel::Low : QualityLevel::High, step, ms, s.governor->probing());
+        s.governor = QualityGovernor(s.software ? QualityLevel::Low : QualityLevel::High, step, ms);
     }
 }
 

@@ -35,8 +35,8 @@ std::vector<QualityStep> QualityGovernor::Ladder(QualityLevel home) {
     return ladder;
 }
 
-QualityGovernor::QualityGovernor(QualityLevel home, QualityStep start, double targetMs, bool probe)
-    : ladder_(Ladder(home)), targetMs_(targetMs > 0 ? targetMs : TARGET_MS), probing_(probe) {
+QualityGovernor::QualityGovernor(QualityLevel home, QualityStep start, double targetMs)
+    : ladder_(Ladder(home)), targetMs_(targetMs > 0 ? targetMs : TARGET_MS) {
     fastNeeded_.assign(ladder_.size(), FAST_WINDOWS);
     // The nearest step: the same level first, then the nearest scale.
     float best = 1e9f;
@@ -74,7 +74,6 @@ bool QualityGovernor::Frame(double ms) {
     bool fast = median < targetMs_ * HEADROOM;
     slowRun_ = slow ? slowRun_ + 1 : 0;
     fastRun_ = fast ? fastRun_ + 1 : 0;
-    probing_ = probing_ && fast;
     int last = static_cast<int>(ladder_.size()) - 1;
     verdict_ = slow && rung_ == last ? Verdict::Cheapest : Verdict::Holding;
     if (slow && rung_ < last && (slowRun_ >= SLOW_WINDOWS || median > targetMs_ * MUCH_SLOWER)) {
@@ -85,7 +84,7 @@ bool QualityGovernor::Frame(double ms) {
         verdict_ = Verdict::SteppedDown;
         return true;
     }
-    if (fast && rung_ > 0 && (probing_ || fastRun_ >= fastNeeded_[rung_ - 1])) {
+    if (fast && rung_ > 0 && fastRun_ >= fastNeeded_[rung_ - 1]) {
         Move(-1);
         verdict_ = Verdict::SteppedUp;
         return true;

@@ -10,10 +10,6 @@
 //         left for being too slow needs twice the run before it is tried again, so a frame
 //         that sits on the edge between two steps settles on the cheaper one instead of
 //         flickering.
-// A governor that probes starts low and climbs after each single window with headroom, until
-// the first window without it or the first step down; from then on the rules above hold. A
-// renderer whose speed is not known (software) so pays for cheap frames at the start, never
-// for frames too slow to hold.
 // Knows nothing of GL: the renderer feeds it and draws what it says.
 #include <string>
 #include <vector>
@@ -52,8 +48,8 @@ public:
     static std::vector<QualityStep> Ladder(QualityLevel home);
 
     // Starts on `start` of the ladder around `home` (the nearest step when it is not on it),
-    // holding frames of `targetMs`; `probe` climbs quickly from there at first.
-    QualityGovernor(QualityLevel home, QualityStep start, double targetMs = TARGET_MS, bool probe = false);
+    // holding frames of `targetMs`.
+    QualityGovernor(QualityLevel home, QualityStep start, double targetMs = TARGET_MS);
 
     // One frame's time, from the last frame presented to this one. True when the step changed.
     bool Frame(double ms);
@@ -63,7 +59,6 @@ public:
     QualityStep step() const { return ladder_[rung_]; }
     int rung() const { return rung_; }
     bool settling() const { return settle_ > 0; }  // the frames now are left out
-    bool probing() const { return probing_; }
     const std::vector<QualityStep>& ladder() const { return ladder_; }
     // Why the step holds, as a player would read it: "frames 24.1 ms over 16.7: one step down".
     std::string Reason() const;
@@ -81,7 +76,6 @@ private:
     int windowsOnRung_ = 0;
     double lastMedian_ = 0;
     int lastMove_ = 0;  // -1 down, +1 up, 0 none yet
-    bool probing_ = false;
     enum class Verdict { Measuring, Holding, SteppedDown, SteppedUp, Cheapest } verdict_ = Verdict::Measuring;
 };
 

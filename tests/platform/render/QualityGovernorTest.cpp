@@ -96,29 +96,6 @@ TEST(QualityGovernorTest, FrameSequencesLeadToTheirSteps) {
     }
 }
 
-TEST(QualityGovernorTest, AProbeClimbsAWindowAtATimeUntilAWindowWithoutRoom) {
-    struct Case {
-        const char* name;
-        std::vector<Frames> runs;
-        std::vector<int> moves;
-    };
-    // From the software ladder's cheapest step.
-    const Case cases[] = {
-        {"each window with room climbs", {{FAST, 3}}, {5, 4, 3}},
-        {"a window on the target ends the probe", {{FAST, 2}, {EDGE, 1}, {FAST, 5}}, {5, 4}},
-        {"then the usual run climbs", {{FAST, 1}, {EDGE, 1}, {FAST, 6}}, {5, 4}},
-        {"a step too slow goes back down and ends it", {{FAST, 1}, {SLOW, 2}, {FAST, 5}}, {5, 6}},
-        {"a frame already too slow holds the floor", {{SLOW, 3}, {FAST, 5}}, {}},
-    };
-    const int cheapest = static_cast<int>(G::Ladder(QualityLevel::Low).size()) - 1;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        G g(QualityLevel::Low, G::Ladder(QualityLevel::Low).back(), G::TARGET_MS, true);
-        ASSERT_EQ(g.rung(), cheapest);
-        EXPECT_EQ(Moves(g, c.runs), c.moves);
-    }
-}
-
 TEST(QualityGovernorTest, TheFirstFramesOfAStepAndTheMedianLeaveOutSpikes) {
     G g(QualityLevel::High, {QualityLevel::High, 1.0f});
     // A window whose slow frames are under half of it has a fast median.
