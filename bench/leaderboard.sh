@@ -150,6 +150,9 @@ for store in "${stores[@]}"; do
       "$rp99 / $rp999 / $rmax" "$mrate (p99 $mp99; ranks $rdrate/s p99 $rdp99)"
     [ "$serr" = 0 ] && [ "$rerr" = 0 ] && [ "$merr" = 0 ] ||
       echo "        (errors and non-2xx answers: submit $serr, rank $rerr, submit beside readers $merr)"
+    # The log's file after all those runs (about a minute of load): what it grew to.
+    [ $store = sqlite ] && [ -f "$work/board-$n.sqlite-wal" ] &&
+      echo "        (SQLite log after the runs: $(($(stat -c %s "$work/board-$n.sqlite-wal") / 1048576)) MiB)"
     kill -TERM $spid; wait $spid || true
   done
 done

@@ -13,11 +13,14 @@
 // it falls in another one (two or three for most), in the submission's own transaction.
 //
 // The log is copied back into the file (a checkpoint, with its fsyncs) by a thread of its
-// own, not by whichever submission happens to fill it.
+// own, not by whichever submission happens to fill it, and made to start again from its
+// beginning once it grows long, so its file stays bounded under steady writes.
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -33,6 +36,12 @@ constexpr int BUCKET_LEVELS = 8;  // 8 levels of 8 bits: every int64 score
 constexpr int WRITER_CACHE_KIB = 2 * 1024;
 // WAL pages after which the log is copied back into the file, by a thread of its own.
 constexpr int CHECKPOINT_PAGES = 1000;
+// A log this long is made to start again from its beginning, and its file is cut back to
+// that length (in SQLite's default pages of 4 KiB) when it does (see Checkpoints).
+constexpr int RESTART_PAGES = 16 * CHECKPOINT_PAGES;
+// How long that restart waits for readers still on an older snapshot, the writer held,
+// and how often it looks again meanwhile (a rank is read in well under a millisecond).
+constexpr int RESTART_WAIT_US = 20000, RESTART_POLL_US = 50;
 // The scores' span column: 0 to 2 the tables of every score, 8 to 10 their verified twins.
 constexpr std::int64_t VERIFIED_SPAN = 8;
 
@@ -134,7 +143,9 @@ struct Connection {
     sqlite3_stmt *addPlayer = nullptr, *findPlayer = nullptr, *upsert = nullptr, *best = nullptr, *above = nullptr,
                  *atScore = nullptr, *count = nullptr, *top = nullptr, *tiesBefore = nullptr, *before = nullptr,
                  *tiesAfter = nullptr, *after = nullptr, *begin = nullptr, *beginWrite = nullptr, *commit = nullptr,
-                 *rollback = nullptr, *check = nullptr, *leave = nullptr, *join = nullptr;
+                 *rollback = nullptr, *check = nullptr, *raise = nullptr, *insert = nullptr;
+    // The writer's: moves[k] changes the counts of k buckets in one statement.
+    std::array<sqlite3_stmt*, 2 * BUCKET_LEVELS + 1> moves{};
 
     ~Connection() {
         for (sqlite3_stmt* s : all) sqlite3_finalize(s);
@@ -164,10 +175,8 @@ struct Connection {
                 "ON CONFLICT(span, period, player) DO UPDATE SET score = excluded.score "
                 "WHERE excluded.score > scores.score");
         prepare(best, "SELECT score FROM scores WHERE span = ? AND period = ? AND player = ?");
-        prepare(leave, "UPDATE buckets SET n = n - 1 WHERE span = ? AND period = ? AND level = ? AND key = ?");
-        prepare(join,
-                "INSERT INTO buckets(span, period, level, key, n) VALUES (?, ?, ?, ?, 1) "
-                "ON CONFLICT(span, period, level, key) DO UPDATE SET n = n + 1");
+        prepare(raise, "UPDATE scores SET score = ?4 WHERE span = ?1 AND period = ?2 AND player = ?3");
+        prepare(insert, "INSERT INTO scores(span, period, player, score) VALUES (?, ?, ?, ?)");
         // The players above score ?3: at each level the buckets after its own among its
         // siblings (the same bucket one level up), and at the last level every one after it.
         prepare(above,
@@ -198,6 +207,20 @@ struct Connection {
         prepare(commit, "COMMIT");
         prepare(rollback, "ROLLBACK");
         prepare(check, "SELECT COUNT(*) FROM bucket_levels");
+    }
+    void PrepareWriter() {
+        for (std::size_t k = 1; k < moves.size(); ++k) {
+            std::string sql = "INSERT INTO buckets(span, period, level, key, n) VALUES ";
+            for (std::size_t i = 0; i < k; ++i) {
+                const std::size_t at = 3 + 3 * i;
+                sql += (i ? ", (?1, ?2, ?" : "(?1, ?2, ?") + std::to_string(at) + ", ?" + std::to_string(at + 1) +
+                       ", ?" + std::to_string(at + 2) + ")";
+            }
+            sql += " ON CONFLICT(span, period, level, key) DO UPDATE SET n = n + excluded.n";
+            if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &moves[k], nullptr) != SQLITE_OK)
+                Fail(db);
+            all.push_back(moves[k]);
+        }
     }
 };
 
@@ -288,12 +311,15 @@ public:
             throw;
         }
         writer_.Prepare();
+        writer_.PrepareWriter();
         // The writer's cache stays small: each commit walks the cache's whole hash table to
         // drop the pages past the end of the file, a cost that grows with the cache and is
         // paid inside the group commit. Its misses are read from the kernel's page cache.
         writer_.Exec("PRAGMA cache_size=-" + std::to_string(WRITER_CACHE_KIB) + ";");
         checkpoints_.Open(path, SQLITE_OPEN_READWRITE);
-        writer_.Exec("PRAGMA wal_autocheckpoint=0;");
+        sqlite3_busy_handler(checkpoints_.db, &SqliteStore::WaitForReaders, nullptr);
+        writer_.Exec("PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=" +
+                     std::to_string(std::int64_t{RESTART_PAGES} * 4096) + ";");
         sqlite3_wal_hook(writer_.db, &SqliteStore::Logged, this);
         checkpointer_ = std::thread([this] { Checkpoints(); });
     }
@@ -469,7 +495,19 @@ private:
         }
         return SQLITE_OK;
     }
-    // A passive checkpoint waits for no one: readers and the writer go on meanwhile.
+    // The checkpoints' busy handler: SQLite's own sleeps a millisecond and more at a time.
+    static int WaitForReaders(void*, int tries) {
+        if (tries * RESTART_POLL_US >= RESTART_WAIT_US)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(RESTART_POLL_US));
+        return 1;
+    }
+    // A passive checkpoint waits for no one: readers and the writer go on meanwhile. It
+    // cannot start the log again, though: under steady writes there is always a commit past
+    // what it copied, so the log only grows. Once it is RESTART_PAGES long, the writer is
+    // held off for a moment (only the frames since the passive copy are left to copy) while
+    // a restart checkpoint copies the rest and waits briefly for the readers to leave the
+    // log; the next commit then writes from the log's beginning and cuts its file back.
     void Checkpoints() {
         std::unique_lock<std::mutex> lock(checkpointLock_);
         while (!stopping_) {
@@ -478,7 +516,14 @@ private:
                 break;
             checkpointDue_ = false;
             lock.unlock();
-            sqlite3_wal_checkpoint_v2(checkpoints_.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            int logged = 0;
+            sqlite3_wal_checkpoint_v2(checkpoints_.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, nullptr);
+            if (logged >= RESTART_PAGES) {
+                // Once more without the writer held: what it wrote during the copy above.
+                sqlite3_wal_checkpoint_v2(checkpoints_.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                std::lock_guard<std::mutex> writing(writeLock_);
+                sqlite3_wal_checkpoint_v2(checkpoints_.db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+            }
             lock.lock();
         }
     }
@@ -506,7 +551,7 @@ private:
                         s.best = *was;
                     continue;
                 }
-                Query(writer_.db, writer_.upsert).Bind(period).Bind(s.player).Bind(s.score).Run();
+                Query(writer_.db, was ? writer_.raise : writer_.insert).Bind(period).Bind(s.player).Bind(s.score).Run();
                 Recount(period, was, s.score);
                 if (counts)
                     s.beat = true;
@@ -515,16 +560,29 @@ private:
     }
 
     // A player's row went from `was` (none: a new row) to `score`: the buckets of each level
-    // where the two fall apart. Where they share a bucket, they share every one above.
+    // where the two fall apart, one less in the old one and one more in the new, all in one
+    // statement. Where they share a bucket, they share every one above.
     void Recount(Period period, std::optional<std::int64_t> was, std::int64_t score) {
+        struct Move {
+            int level;
+            std::int64_t key, by;
+        };
+        std::array<Move, 2 * BUCKET_LEVELS> moves{};
+        std::size_t n = 0;
         for (int level = 0; level < BUCKET_LEVELS; ++level) {
             const int shift = level * BUCKET_BITS;
             if (was && (*was >> shift) == (score >> shift))
                 break;
             if (was)
-                Query(writer_.db, writer_.leave).Bind(period).Bind(level).Bind(*was >> shift).Run();
-            Query(writer_.db, writer_.join).Bind(period).Bind(level).Bind(score >> shift).Run();
+                moves[n++] = {level, *was >> shift, -1};
+            moves[n++] = {level, score >> shift, 1};
         }
+        if (n == 0)
+            return;
+        Query q(writer_.db, writer_.moves[n]);
+        q.Bind(period);
+        for (std::size_t i = 0; i < n; ++i) q.Bind(moves[i].level).Bind(moves[i].key).Bind(moves[i].by);
+        q.Run();
     }
 
     void FillLocked(const std::vector<Player>& players, const std::vector<std::int64_t>& scores, std::int64_t now) {

@@ -1,9 +1,14 @@
 // The SQLite store's file: one made before the counts of players by score opens with its
-// ranks (the counts are made from its scores once), and readers do not wait for a writer.
+// ranks (the counts are made from its scores once), readers do not wait for a writer, and
+// the log stops growing under steady writes beside readers.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "LeaderboardTestSupport.h"
 #include "Store.h"
@@ -89,6 +94,36 @@ TEST(SqliteStore, ReadersDoNotWaitForAWriter) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     Exec(other, "ROLLBACK;");
     sqlite3_close(other);
+}
+
+// Commits back to back while a reader always holds a snapshot: a passive checkpoint then
+// never finds the log wholly copied, so without a restart the log's file grows by every
+// page written (here some 450 MiB). With one, the file is cut back to a bounded length
+// again and again while the writes go on.
+TEST(SqliteStore, TheLogIsCutBackUnderWritesBesideAReader) {
+    test::Folder folder;
+    const std::string path = folder.path() + "board.sqlite";
+    std::string error;
+    std::unique_ptr<Store> store = OpenSqlite(path, error);
+    ASSERT_TRUE(store) << error;
+    constexpr int PLAYERS = 500, COMMITS = 6000;
+    for (int p = 0; p < PLAYERS; ++p) ASSERT_TRUE(store->AddPlayer({"p" + std::to_string(p), "P", "h", 0}));
+
+    std::atomic<bool> writing{true};
+    std::thread reader([&] {
+        while (writing) store->RankOf("p0", PeriodOf(Span::AllTime, NOW));
+    });
+    std::uintmax_t smallest = UINTMAX_MAX;  // of the log's file, once it had time to grow
+    for (int i = 0; i < COMMITS; ++i) {
+        std::int64_t best = 0;
+        // Each a better score, far from the last: a few pages of each table a commit.
+        store->Submit("p" + std::to_string(i % PLAYERS), std::int64_t{i} * 4099 + i % PLAYERS, NOW, false, best);
+        if (i >= COMMITS / 2 && i % 10 == 0)
+            smallest = std::min(smallest, std::filesystem::file_size(path + "-wal"));
+    }
+    writing = false;
+    reader.join();
+    EXPECT_LT(smallest, std::uintmax_t{128} << 20);
 }
 
 }  // namespace
