@@ -14,6 +14,7 @@
 
 #include "backend/desktop/Shaders.h"
 #include "backend/desktop/TextLayout.h"
+#include "backend/desktop/WebPage.h"
 #include "platform/log/Log.h"
 #include "platform/object/Object.h"
 #include "platform/render/Camera.h"
@@ -110,9 +111,12 @@ bool GlRenderer::Init() {
         askedSamples_ = std::clamp(std::atoi(asked), 0, maxSamples_);
     if (const char* asked = std::getenv(ENV_SCALE))
         askedScale_ = std::clamp(std::strtof(asked, nullptr), 0.25f, 1.0f);
-    if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
-        Quality::ReportRenderer(name);
-        shadeOnceAllowed_ = !gles_ && Quality::IsSoftwareRenderer(name);
+    std::string renderer = WebPage::RendererName();
+    if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER)); renderer.empty() && name)
+        renderer = name;
+    if (!renderer.empty()) {
+        Quality::ReportRenderer(renderer);
+        shadeOnceAllowed_ = !gles_ && Quality::IsSoftwareRenderer(renderer);
     }
     if (const char* once = std::getenv(ENV_SHADE_ONCE); once && *once)
         shadeOnceAllowed_ = !gles_ && std::strcmp(once, "1") == 0;

@@ -2,6 +2,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
+#include <epoxy/gl.h>
 #endif
 
 namespace crisp::WebPage {
@@ -57,6 +59,15 @@ void Publish(const char* name, int value) {
         },
         name, value);
 }
+
+std::string RendererName() {
+    constexpr GLenum UNMASKED_RENDERER = 0x9246;  // WEBGL_debug_renderer_info's
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
+    if (!context || !emscripten_webgl_enable_extension(context, "WEBGL_debug_renderer_info"))
+        return {};
+    const auto* name = reinterpret_cast<const char*>(glGetString(UNMASKED_RENDERER));
+    return name ? name : "";
+}
 #else
 bool InBrowser() {
     return false;
@@ -71,6 +82,10 @@ void NextFrame() {}
 void FirstFrameShown() {}
 
 void Publish(const char*, int) {}
+
+std::string RendererName() {
+    return {};
+}
 #endif
 
 }  // namespace crisp::WebPage

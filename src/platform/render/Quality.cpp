@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/prefs/Prefs.h"
 #include "platform/render/QualityGovernor.h"
@@ -54,8 +55,20 @@ QualityGovernor MakeGovernor(bool software, double targetMs) {
     return QualityGovernor(QualityLevel::High, {QualityLevel::High, 1.0f}, targetMs);
 }
 
-// The software renderer's short name for the reason line ("llvmpipe (LLVM 15, 256 bits)": llvmpipe).
+// The software renderers, by the names their drivers give, lower case.
+constexpr const char* SOFTWARE_RENDERERS[] = {"llvmpipe", "softpipe", "swrast", "swiftshader"};
+
+// The renderer's short name for the reason line ("llvmpipe (LLVM 15, 256 bits)": llvmpipe). A
+// browser's ANGLE names the renderer it runs on inside its own ("ANGLE (Mesa/X.org, llvmpipe
+// (LLVM 15), OpenGL ES 3.2)": ANGLE on llvmpipe).
 std::string ShortName(const std::string& renderer) {
+    if (renderer.rfind("ANGLE (", 0) == 0) {
+        const std::string lower = Lower(renderer);
+        for (const char* soft : SOFTWARE_RENDERERS) {
+            if (const std::size_t at = lower.find(soft); at != std::string::npos)
+                return "ANGLE on " + renderer.substr(at, std::strlen(soft));
+        }
+    }
     std::string name = renderer.substr(0, renderer.find(" ("));
     return name.empty() ? renderer : name;
 }
@@ -126,8 +139,8 @@ void Quality::SetRunChoice(std::optional<QualityChoice> choice) {
 }
 
 bool Quality::IsSoftwareRenderer(const std::string& name) {
-    std::string n = Lower(name);
-    for (const char* soft : {"llvmpipe", "softpipe", "swrast"}) {
+    const std::string n = Lower(name);
+    for (const char* soft : SOFTWARE_RENDERERS) {
         if (n.find(soft) != std::string::npos)
             return true;
     }

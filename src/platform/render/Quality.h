@@ -1,11 +1,11 @@
 #pragma once
 // How much the renderer spends on a frame: low, medium or high. The player picks one in the
 // settings or leaves it on auto. Auto starts a software renderer (no GPU driver: Mesa's
-// llvmpipe, softpipe or swrast) on its cheapest step, low with the scene image at 0.35 of
-// the screen's side, and anything else on high at full size, then holds the frame at 60 a
-// second by the frame times the renderer reports: it steps the scene image's scale and then
-// the level down when the frames are too slow (to low at 0.35 at the most) and back up when
-// they have room (QualityGovernor). A choice applies at once: the renderer notices the new
+// llvmpipe, softpipe or swrast, or a browser's SwiftShader) on its cheapest step, low with
+// the scene image at 0.35 of the screen's side, and anything else on high at full size, then
+// holds the frame at 60 a second by the frame times the renderer reports: it steps the scene
+// image's scale and then the level down when the frames are too slow (to low at 0.35 at the
+// most) and back up when they have room (QualityGovernor). A choice applies at once: the renderer notices the new
 // version and rebuilds its images in the next frame.
 #include <glm/glm.hpp>
 #include <optional>

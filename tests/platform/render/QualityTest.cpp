@@ -30,6 +30,13 @@ TEST_F(QualityTest, AutoGivesLowOnSoftwareRenderersOnlyAndSaysWhy) {
         {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", QualityLevel::High,
          "hardware renderer AMD Radeon RX 6600: high at 1.00 (measuring the frame)"},
         {"Mali-G78", QualityLevel::High, "hardware renderer Mali-G78: high at 1.00 (measuring the frame)"},
+        // A browser's WebGL, named through ANGLE.
+        {"ANGLE (Mesa/X.org, llvmpipe (LLVM 15.0.6 256 bits), OpenGL ES 3.2)", QualityLevel::Low,
+         "software renderer ANGLE on llvmpipe: low at 0.35 (measuring the frame)"},
+        {"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)",
+         QualityLevel::Low, "software renderer ANGLE on SwiftShader: low at 0.35 (measuring the frame)"},
+        {"ANGLE (NVIDIA, NVIDIA GeForce RTX 3060 Direct3D11 vs_5_0 ps_5_0, D3D11)", QualityLevel::High,
+         "hardware renderer ANGLE: high at 1.00 (measuring the frame)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.renderer);
