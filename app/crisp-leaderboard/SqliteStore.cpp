@@ -567,7 +567,7 @@ private:
             int level;
             std::int64_t key, by;
         };
-        std::array<Move, 2 * BUCKET_LEVELS> moves{};
+        std::array<Move, std::size_t{2} * BUCKET_LEVELS> moves{};
         std::size_t n = 0;
         for (int level = 0; level < BUCKET_LEVELS; ++level) {
             const int shift = level * BUCKET_BITS;
