@@ -82,8 +82,11 @@ int RunCrisp(const std::string& arguments, const std::string& logPath, const std
              bool withoutDisplay) {
     std::string display =
         withoutDisplay ? "-u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY" : "SDL_VIDEODRIVER=offscreen";
-    std::string command = "env " + display + " SDL_AUDIODRIVER=dummy " + environment + " '" CRISP_EXE "' " + arguments +
-                          " > '" + logPath + "' 2>&1";
+    // Mesa's shader cache stays out of it: each run is the same whatever the cache holds, and
+    // the cache's writer thread, still at work at the exit after new shaders, crashes
+    // LeakSanitizer's stop-the-world in the sanitizer build.
+    std::string command = "env " + display + " SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true " + environment +
+                          " '" CRISP_EXE "' " + arguments + " > '" + logPath + "' 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
