@@ -13,12 +13,13 @@
 //   CRISP_LEADERBOARD_SERVER  the native server (default: the release build's)
 import { chromium } from "playwright-core";
 import { execFileSync, spawn } from "node:child_process";
-import { createServer, request as httpRequest } from "node:http";
 import { existsSync } from "node:fs";
-import { readFile, mkdir, rm, mkdtemp } from "node:fs/promises";
+import { mkdir, rm, mkdtemp } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { request as httpRequest } from "node:http";
 import assert from "node:assert/strict";
+import { serve, touch, webglRenderer } from "./page.mjs";
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const site = path.resolve(process.argv[2] || path.join(here, "../../build/web"));
@@ -55,35 +56,6 @@ function askBoard(port, target) {
   });
 }
 
-// The page's files, as any static server would give them.
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css",
-                ".json": "application/json", ".mp3": "audio/mpeg", ".data": "application/octet-stream" };
-// /v1/ goes to the leaderboard server on `boardPort`, as the deployment's nginx proxies it.
-function serve(boardPort) {
-  const server = createServer(async (req, res) => {
-    if (boardPort && req.url.startsWith("/v1/")) {
-      const ahead = httpRequest({ host: "127.0.0.1", port: boardPort, path: req.url, method: req.method,
-                                  headers: req.headers }, (answer) => {
-        res.writeHead(answer.statusCode, answer.headers);
-        answer.pipe(res);
-      });
-      ahead.on("error", () => res.writeHead(502).end());
-      req.pipe(ahead);
-      return;
-    }
-    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    const file = path.join(site, name === "/" ? "index.html" : name);
-    if (!file.startsWith(site)) { res.writeHead(403).end(); return; }
-    try {
-      const body = await readFile(file);
-      res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
-                           "Content-Length": body.length, "Cache-Control": "no-store" });
-      res.end(body);
-    } catch { res.writeHead(404).end(); }
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
-
 // A screenshot's spread of brightness, worked out by the page itself from the PNG: a blank or
 // one-coloured picture has next to none.
 async function brightnessSpread(page, png) {
@@ -115,16 +87,6 @@ async function shot(page, name) {
   return spread;
 }
 
-// A finger held for `ms`: long enough to be seen down in a frame of its own even when
-// software rendering draws a frame in a quarter of a second.
-async function touch(page, x, y, ms = 300) {
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
-  await page.waitForTimeout(ms);
-  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-  await cdp.detach();
-}
-
 const figures = (page) => page.evaluate(() => Object.assign({}, window.Module && Module.crisp));
 const firstFrame = (page) => page.waitForFunction(() => window.Module && Module.crisp && Module.crisp.firstFrameMs > 0,
                                                   null, { timeout: 60000 });
@@ -138,7 +100,7 @@ const profile = await mkdtemp(path.join(tmpdir(), "crisp-chromium-"));
 let board = null;
 if (existsSync(boardServer)) board = await startBoard(profile);
 else console.log(`leaderboard: skipped, no server at ${boardServer} (build the release build, or set CRISP_LEADERBOARD_SERVER)`);
-const server = await serve(board && board.port);
+const server = await serve(site, board && board.port);
 const origin = `http://127.0.0.1:${server.address().port}`;
 // The page asks its own origin for the leaderboard: no other origin, so no CORS.
 const url = board ? `${origin}/?leaderboard=${encodeURIComponent(origin)}` : `${origin}/`;
@@ -166,11 +128,7 @@ try {
   await firstFrame(page);
   const start = await figures(page);
   console.log(`first_frame_ms=${start.firstFrameMs.toFixed(0)} (page load to the first frame shown; wall ${Date.now() - began} ms)`);
-  console.log("webgl renderer: " + await page.evaluate(() => {
-    const gl = document.createElement("canvas").getContext("webgl2");
-    const info = gl && gl.getExtension("WEBGL_debug_renderer_info");
-    return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : "unnamed";
-  }));
+  console.log("webgl renderer: " + await webglRenderer(page));
   assert.equal(start.highScore, 0, "a fresh storage starts with no high score");
   await page.waitForTimeout(1500);
   await shot(page, "start");

@@ -18,10 +18,10 @@
 //   CRISP_CHROMIUM      the browser (default: chromium on PATH)
 import { chromium } from "playwright-core";
 import { execFileSync } from "node:child_process";
-import { createServer } from "node:http";
-import { readFile, writeFile, rm, mkdtemp } from "node:fs/promises";
+import { writeFile, rm, mkdtemp } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { serve, touch, webglRenderer } from "./page.mjs";
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const VIEW = { width: 390, height: 844 };
@@ -60,41 +60,8 @@ if (!renderer) {
   process.exit(2);
 }
 
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css",
-                ".json": "application/json", ".mp3": "audio/mpeg", ".data": "application/octet-stream" };
-function serve() {
-  const server = createServer(async (req, res) => {
-    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    const file = path.join(site, name === "/" ? "index.html" : name);
-    if (!file.startsWith(site)) { res.writeHead(403).end(); return; }
-    try {
-      const body = await readFile(file);
-      res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
-                           "Content-Length": body.length, "Cache-Control": "no-store" });
-      res.end(body);
-    } catch { res.writeHead(404).end(); }
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
-
-async function touch(page, x, y, ms = 300) {
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
-  await page.waitForTimeout(ms);
-  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-  await cdp.detach();
-}
-
-// The renderer behind the page's WebGL 2, as the page itself is told it.
-const webglRenderer = (page) => page.evaluate(() => {
-  const gl = document.createElement("canvas").getContext("webgl2");
-  if (!gl) return "no WebGL 2";
-  const info = gl.getExtension("WEBGL_debug_renderer_info");
-  return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
-});
-
 const browserPath = process.env.CRISP_CHROMIUM || execFileSync("sh", ["-c", "command -v chromium"]).toString().trim();
-const server = await serve();
+const server = await serve(site);
 const profile = await mkdtemp(path.join(tmpdir(), "crisp-frame-bench-"));
 const context = await chromium.launchPersistentContext(profile, {
   executablePath: browserPath,
