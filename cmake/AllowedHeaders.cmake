@@ -56,7 +56,7 @@ crisp_library(openal  "OpenAL"                    "AL/.*|al\\.h|alc\\.h|efx[a-z-
 crisp_library(stb     "stb"                       "stb_[a-z_]*\\.h|stb/.*")
 crisp_library(gtest   "GoogleTest"                "gtest/.*|gmock/.*")
 crisp_library(emscripten "emscripten"             "emscripten\\.h|emscripten/.*")
-crisp_library(os      "the OS"                    "unistd\\.h|fcntl\\.h|sys/.*|dirent\\.h|errno\\.h|signal\\.h|poll\\.h|pthread\\.h|dlfcn\\.h|link\\.h|linux/.*|netinet/.*|arpa/.*|netdb\\.h|spawn\\.h|termios\\.h|pwd\\.h|sched\\.h|semaphore\\.h|windows\\.h|winsock2?\\.h|io\\.h|direct\\.h")
+crisp_library(os      "the OS"                    "unistd\\.h|fcntl\\.h|sys/.*|dirent\\.h|errno\\.h|signal\\.h|poll\\.h|pthread\\.h|dlfcn\\.h|link\\.h|linux/.*|netinet/.*|arpa/.*|netdb\\.h|spawn\\.h|termios\\.h|pwd\\.h|sched\\.h|semaphore\\.h|windows\\.h|winsock2?\\.h|io\\.h|direct\\.h|malloc\\.h")
 
 set(CRISP_ALLOWANCES "")
 # crisp_allow(<id> <where> [ONLY <headers>] <why>)
@@ -118,8 +118,8 @@ crisp_allow(sdl     src/backend/desktop  "the desktop window and its input")
 crisp_allow(gl      src/backend/desktop  "the GL renderer")
 crisp_allow(openal  src/backend/desktop  "only the desktop backend talks to the sound device")
 crisp_allow(stb     src/backend/desktop  "the font atlas and the screenshots")
-crisp_allow(os      src/backend/desktop ONLY "dlfcn\\.h|link\\.h|sys/resource\\.h"
-  "the GL driver's libraries are kept loaded for LeakSanitizer; the frame stats read the process's use")
+crisp_allow(os      src/backend/desktop ONLY "dlfcn\\.h|link\\.h|sys/resource\\.h|malloc\\.h"
+  "the GL driver's libraries are kept loaded for LeakSanitizer; the frame stats read the process's use; the allocator keeps what a software renderer frees each frame")
 crisp_allow(emscripten src/platform/net/BrowserExchanges.cpp
   "the web build's HTTP exchanges are the browser's fetch")
 crisp_allow(emscripten src/platform/files/BrowserStorage.cpp
