@@ -32,7 +32,8 @@ crisp_web_library(Threads::Threads)
 crisp_web_library(PkgConfig::BULLET INCLUDE ${web_prefix}/include/bullet
   LIBS ${web_prefix}/lib/libBulletDynamics.a ${web_prefix}/lib/libBulletCollision.a ${web_prefix}/lib/libLinearMath.a)
 crisp_web_library(SQLite::SQLite3 INCLUDE ${web_prefix}/include LIBS ${web_prefix}/lib/libsqlite3.a)
-crisp_web_library(PkgConfig::HTTPLIB INCLUDE ${web_include})
+# The web has no cpp-httplib (its HTTP is the browser's fetch): the name links nothing.
+crisp_web_library(PkgConfig::HTTPLIB)
 crisp_web_library(PkgConfig::SODIUM INCLUDE ${web_prefix}/include LIBS ${web_prefix}/lib/libsodium.a)
 crisp_web_library(PkgConfig::SDL2 INCLUDE ${web_prefix}/include/SDL2 LIBS ${web_prefix}/lib/libSDL2.a)
 # GL is WebGL 2 through emscripten's GLES 3 headers, named as the desktop names its loader.

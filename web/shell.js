@@ -22,6 +22,9 @@
             "A recent Chrome, Firefox, Safari or Edge has it.");
     return;
   }
+  // The probe's context would live beside the game's in the browser's GPU process.
+  var lose = probe.getExtension("WEBGL_lose_context");
+  if (lose) lose.loseContext();
   if (typeof WebAssembly !== "object") {
     problem("This game needs WebAssembly, which this browser does not offer.");
     return;

@@ -111,6 +111,13 @@ bool DesktopWindow::Open(const Options& options, std::string& error, bool& noDis
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (!page)
         flags |= SDL_WINDOW_RESIZABLE;
+    // In a browser SDL picks the canvas's WebGL attributes when it opens the window, not with
+    // the context: without these the drawing buffer gets SDL's default depth buffer, which the
+    // browser clears and keeps beside each frame for nothing.
+    if (page) {
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    }
     window_ = SDL_CreateWindow("Crisp", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
     if (!window_) {
         error = std::string("the window could not be opened: ") + SDL_GetError();
