@@ -7,6 +7,7 @@
 # the web build in build/web (scripts/web makes it) and the native build/release.
 #   bench/web-frame.sh [menu|play] [low|medium|high|auto]     default: menu low
 # RUNS=3 runs both three times over, in turn, and prints each run and the medians.
+# SITE (default build/web) names another web build.
 # BENCH_CORES (default 4,5), BENCH_DISPLAY (default :91), SECONDS_MEASURED (default 5),
 # RENDERER=llvmpipe-headless (headless Chromium on Mesa's EGL, no display for the page) or
 # swiftshader (the browser test's renderer) for the page; the native game stays on Xvfb.
@@ -21,7 +22,7 @@ cores=${BENCH_CORES:-4,5}
 display=${BENCH_DISPLAY:-:91}
 seconds=${SECONDS_MEASURED:-5}
 renderer=${RENDERER:-llvmpipe}
-site=build/web
+site=${SITE:-build/web}
 crisp=build/release/app/crisp/crisp
 case $scene in menu | play) ;; *) echo "bench/web-frame.sh: the scene is menu or play, not $scene" >&2; exit 2 ;; esac
 [ -f "$site/crisp.wasm" ] || { echo "bench/web-frame.sh: no web build in $site (run scripts/web)" >&2; exit 2; }

@@ -5,11 +5,14 @@
 //
 //   node frame-bench.mjs [--renderer llvmpipe|llvmpipe-headless|swiftshader] [--scene menu|play]
 //                        [--quality low|medium|high|auto] [--seconds N] [--site build/web]
-//                        [--desynchronized] [--vsync] [--shot FILE] [--trace FILE] [-- extra Chromium flags...]
+//                        [--desynchronized] [--context KEY=VALUE,...] [--vsync] [--shot FILE] [--trace FILE]
+//                        [-- extra Chromium flags...]
 //   llvmpipe            Chromium on the X display in DISPLAY, ANGLE on its desktop GL (Mesa's llvmpipe)
 //   llvmpipe-headless   headless Chromium, ANGLE on Mesa's EGL without a display
 //   swiftshader         headless Chromium on SwiftShader, as the browser test runs it
 //   --desynchronized    the page's WebGL context is asked for with desynchronized: true
+//   --context K=V,...   the page's WebGL context is asked for with these attributes over the game's own
+//                       (true, false, numbers and words: --context alpha=true,powerPreference=low-power)
 //   --vsync             Chromium paces the frames itself (60 a second); without it, on llvmpipe, it draws
 //                       as fast as it can, as the native game's --no-vsync, but its compositor thread then
 //                       polls without a pause and takes its share of the cores
@@ -27,7 +30,8 @@ const here = path.dirname(new URL(import.meta.url).pathname);
 const VIEW = { width: 390, height: 844 };
 
 const opts = { renderer: "llvmpipe", scene: "menu", quality: "low", seconds: 5,
-               site: path.join(here, "../../build/web"), desynchronized: false, vsync: false, trace: "", shot: "", extra: [] };
+               site: path.join(here, "../../build/web"), desynchronized: false, context: "", vsync: false, trace: "", shot: "",
+               extra: [] };
 for (let i = 2; i < process.argv.length; i++) {
   const a = process.argv[i];
   if (a === "--") { opts.extra = process.argv.slice(i + 1); break; }
@@ -79,19 +83,31 @@ try {
     if (/^Graphics quality/.test(m.text())) quality = m.text();
     if (process.env.CRISP_WEB_VERBOSE) console.log("[page]", m.text());
   });
-  if (opts.desynchronized) {
-    await page.addInitScript(() => {
+  const asked = {};
+  if (opts.desynchronized) asked.desynchronized = true;
+  for (const pair of opts.context.split(",").filter(Boolean)) {
+    const [key, value] = pair.split("=");
+    asked[key] = value === "true" ? true : value === "false" ? false : isNaN(Number(value)) ? value : Number(value);
+  }
+  if (Object.keys(asked).length) {
+    await page.addInitScript((over) => {
       const getContext = HTMLCanvasElement.prototype.getContext;
       HTMLCanvasElement.prototype.getContext = function (type, attrs) {
-        if (type === "webgl2") attrs = Object.assign({}, attrs, { desynchronized: true });
+        if (type === "webgl2") attrs = Object.assign({}, attrs, over);
         return getContext.call(this, type, attrs);
       };
-    });
+    }, asked);
   }
   await page.goto(`http://127.0.0.1:${server.address().port}/?quality=${opts.quality}`);
   await page.waitForFunction(() => window.Module && Module.crisp && Module.crisp.firstFrameMs > 0, null,
                              { timeout: 120000 });
   const gpu = await webglRenderer(page);
+  // What the game's canvas got: its context's attributes, and its backing store beside its box on the page.
+  const canvas = await page.evaluate(() => {
+    const c = Module.canvas, box = c.getBoundingClientRect();
+    return { attributes: c.getContext("webgl2").getContextAttributes(), backing: `${c.width}x${c.height}`,
+             css: `${box.width}x${box.height}` };
+  });
   // The intro hands over to the menu and the quality auto settles in the first seconds.
   await page.waitForTimeout(3000);
   if (opts.scene === "play") {
@@ -127,6 +143,7 @@ try {
   }
   console.log(`renderer ${opts.renderer}: ${gpu}`);
   if (quality) console.log(`page: ${quality}`);
+  console.log(`canvas: ${canvas.backing} in a box of ${canvas.css} CSS pixels, context ${JSON.stringify(canvas.attributes)}`);
   console.log(`page ${opts.scene} quality=${opts.quality} ` +
               `frames=${f.count} work_ms=${(f.workMs / f.count).toFixed(2)} interval_ms=${(f.intervalMs / f.count).toFixed(2)}`);
   if (errors.length) { console.error("page errors:\n" + errors.join("\n")); status = 1; }

@@ -50,5 +50,9 @@ export const webglRenderer = (page) => page.evaluate(() => {
   const gl = document.createElement("canvas").getContext("webgl2");
   if (!gl) return "no WebGL 2";
   const info = gl.getExtension("WEBGL_debug_renderer_info");
-  return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
+  const name = info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
+  // The question's context would stay in the GPU process beside the game's.
+  const lose = gl.getExtension("WEBGL_lose_context");
+  if (lose) lose.loseContext();
+  return name;
 });
