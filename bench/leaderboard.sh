@@ -154,6 +154,10 @@ for store in "${stores[@]}"; do
     [ $store = sqlite ] && [ -f "$work/board-$n.sqlite-wal" ] &&
       echo "        (SQLite log after the runs: $(($(stat -c %s "$work/board-$n.sqlite-wal") / 1048576)) MiB)"
     kill -TERM $spid; wait $spid || true
+    # The server's count at its exit: the log's pages (and bytes) each submission wrote.
+    [ $store = sqlite ] && awk '$1 == "SQLite" && $2 == "store:" {
+      printf "        (SQLite log pages a submission: %.1f of %d bytes, %.1f KiB; %.1f submissions a commit, %.0f us each)\n",
+        $9 / $3, $13, $9 * $13 / $3 / 1024, $3 / $6, $16 * 1000 / $3 }' "$work/server.out"
   done
 done
 

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -34,11 +35,15 @@ constexpr int SCHEMA_VERSION = 1;  // PRAGMA user_version: 1 has the buckets
 constexpr int BUCKET_BITS = 8;
 constexpr int BUCKET_LEVELS = 8;  // 8 levels of 8 bits: every int64 score
 constexpr int WRITER_CACHE_KIB = 2 * 1024;
-// WAL pages after which the log is copied back into the file, by a thread of its own.
-constexpr int CHECKPOINT_PAGES = 1000;
+// A new file's pages. Each page a commit touches is written whole to the log (and copied
+// back by the checkpoint), and a submission touches a few dozen scattered ones; small
+// pages make each of them cheaper. A file made before keeps the size it has.
+constexpr int PAGE_BYTES = 1024;
+// Log bytes after which the log is copied back into the file, by a thread of its own.
+constexpr std::int64_t CHECKPOINT_BYTES = std::int64_t{4} << 20;
 // A log this long is made to start again from its beginning, and its file is cut back to
-// that length (in SQLite's default pages of 4 KiB) when it does (see Checkpoints).
-constexpr int RESTART_PAGES = 16 * CHECKPOINT_PAGES;
+// that length when it does (see Checkpoints).
+constexpr std::int64_t RESTART_BYTES = 16 * CHECKPOINT_BYTES;
 // How long that restart waits for readers still on an older snapshot, the writer held,
 // and how often it looks again meanwhile (a rank is read in well under a millisecond).
 constexpr int RESTART_WAIT_US = 20000, RESTART_POLL_US = 50;
@@ -152,15 +157,31 @@ struct Connection {
         if (db)
             sqlite3_close(db);
     }
-    void Open(const std::string& path, int flags) {
+    // `first` runs before the file is put in WAL mode (a page size takes only before).
+    void Open(const std::string& path, int flags, const std::string& first = "") {
         if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             Fail(db);
         sqlite3_busy_timeout(db, 2000);
-        Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+        Exec(first + "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
     }
     void Exec(const std::string& sql) {
         if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
             Fail(db);
+    }
+    // The one value a statement run once answers (a pragma's).
+    std::int64_t Value(const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
+            Fail(db);
+        std::int64_t v = 0;
+        try {
+            v = Query(db, s).Single();
+        } catch (...) {
+            sqlite3_finalize(s);
+            throw;
+        }
+        sqlite3_finalize(s);
+        return v;
     }
     void Prepare() {
         auto prepare = [this](sqlite3_stmt*& s, const std::string& sql) {
@@ -277,6 +298,13 @@ class SqliteStore : public Store {
 public:
     ~SqliteStore() override {
         {
+            std::lock_guard<std::mutex> guard(queueLock_);
+            writerStopping_ = true;
+        }
+        queued_.notify_one();
+        if (writing_.joinable())
+            writing_.join();
+        {
             std::lock_guard<std::mutex> guard(checkpointLock_);
             stopping_ = true;
         }
@@ -284,21 +312,26 @@ public:
         if (checkpointer_.joinable())
             checkpointer_.join();
         readers_.clear();
+        // What the submissions cost the log, for whoever runs the server under load.
+        if (commits_ > 0)
+            std::fprintf(stderr,
+                         "SQLite store: %llu submissions in %llu commits wrote %llu log pages of %d bytes in %lld ms\n",
+                         static_cast<unsigned long long>(submitted_), static_cast<unsigned long long>(commits_),
+                         static_cast<unsigned long long>(logPages_), pageSize_,
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(busy_).count()));
         if (writer_.db)
             sqlite3_wal_checkpoint_v2(writer_.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
 
     void Open(const std::string& path) {
         path_ = path;
-        writer_.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        // The page size is that of a file with no table yet, and ignored for any other.
+        writer_.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                     "PRAGMA page_size=" + std::to_string(PAGE_BYTES) + ";");
         writer_.Exec("BEGIN IMMEDIATE");
         try {
             writer_.Exec(SCHEMA);
-            sqlite3_stmt* version = nullptr;
-            if (sqlite3_prepare_v2(writer_.db, "PRAGMA user_version", -1, &version, nullptr) != SQLITE_OK)
-                Fail(writer_.db);
-            const std::int64_t was = Query(writer_.db, version).Single();
-            sqlite3_finalize(version);
+            const std::int64_t was = writer_.Value("PRAGMA user_version");
             if (was < SCHEMA_VERSION) {
                 // A file from before the buckets: they are counted from its scores once, in
                 // this one transaction, so a crash leaves the file as it was.
@@ -310,6 +343,9 @@ public:
             sqlite3_exec(writer_.db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
+        pageSize_ = static_cast<int>(writer_.Value("PRAGMA page_size"));
+        checkpointPages_ = static_cast<int>(CHECKPOINT_BYTES / pageSize_);
+        restartPages_ = static_cast<int>(RESTART_BYTES / pageSize_);
         writer_.Prepare();
         writer_.PrepareWriter();
         // The writer's cache stays small: each commit walks the cache's whole hash table to
@@ -318,10 +354,10 @@ public:
         writer_.Exec("PRAGMA cache_size=-" + std::to_string(WRITER_CACHE_KIB) + ";");
         checkpoints_.Open(path, SQLITE_OPEN_READWRITE);
         sqlite3_busy_handler(checkpoints_.db, &SqliteStore::WaitForReaders, nullptr);
-        writer_.Exec("PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=" +
-                     std::to_string(std::int64_t{RESTART_PAGES} * 4096) + ";");
+        writer_.Exec("PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=" + std::to_string(RESTART_BYTES) + ";");
         sqlite3_wal_hook(writer_.db, &SqliteStore::Logged, this);
         checkpointer_ = std::thread([this] { Checkpoints(); });
+        writing_ = std::thread([this] { Writes(); });
     }
 
     bool AddPlayer(const Player& p) override {
@@ -342,37 +378,17 @@ public:
 
     // Submissions that arrive while one commits wait and go together in the next
     // transaction (a group commit): one commit's cost is shared by all of them, and each
-    // answers only once its transaction has committed.
+    // answers only once its transaction has committed. The transactions are the writing
+    // thread's (see Writes).
     bool Submit(const std::string& player, std::int64_t score, std::int64_t now, bool verified,
                 std::int64_t& best) override {
-        Submission mine{player, score, now, verified, false, 0, false, {}};
-        std::unique_lock<std::mutex> lock(queueLock_);
-        queue_.push_back(&mine);
-        while (!mine.done) {
-            if (committing_) {
-                committed_.wait(lock);
-                continue;
-            }
-            committing_ = true;
-            std::vector<Submission*> batch;
-            batch.swap(queue_);
-            lock.unlock();
-            std::string failure;
-            try {
-                std::lock_guard<std::mutex> guard(writeLock_);
-                Transaction t(writer_, true);
-                for (Submission* s : batch) SubmitLocked(*s);
-                t.Commit();  // throws when the file cannot take it: nothing worked out above is answered
-            } catch (const StoreError& e) {
-                failure = e.what();
-            }
-            lock.lock();
-            for (Submission* s : batch) {
-                s->failure = failure;
-                s->done = true;
-            }
-            committing_ = false;
-            committed_.notify_all();
+        Submission mine{player, score, now, verified, false, 0, false, {}, {}};
+        {
+            std::unique_lock<std::mutex> lock(queueLock_);
+            queue_.push_back(&mine);
+            if (writerIdle_)
+                queued_.notify_one();
+            mine.committed.wait(lock, [&] { return mine.done; });
         }
         if (!mine.failure.empty())
             throw StoreError(mine.failure);
@@ -488,7 +504,7 @@ private:
     // After each commit: the log's length in pages.
     static int Logged(void* self, sqlite3*, const char*, int pages) {
         auto* store = static_cast<SqliteStore*>(self);
-        if (pages >= CHECKPOINT_PAGES) {
+        if (pages >= store->checkpointPages_) {
             std::lock_guard<std::mutex> guard(store->checkpointLock_);
             store->checkpointDue_ = true;
             store->checkpointWanted_.notify_one();
@@ -504,7 +520,7 @@ private:
     }
     // A passive checkpoint waits for no one: readers and the writer go on meanwhile. It
     // cannot start the log again, though: under steady writes there is always a commit past
-    // what it copied, so the log only grows. Once it is RESTART_PAGES long, the writer is
+    // what it copied, so the log only grows. Once it is RESTART_BYTES long, the writer is
     // held off for a moment (only the frames since the passive copy are left to copy) while
     // a restart checkpoint copies the rest and waits briefly for the readers to leave the
     // log; the next commit then writes from the log's beginning and cuts its file back.
@@ -518,7 +534,7 @@ private:
             lock.unlock();
             int logged = 0;
             sqlite3_wal_checkpoint_v2(checkpoints_.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, nullptr);
-            if (logged >= RESTART_PAGES) {
+            if (logged >= restartPages_) {
                 // Once more without the writer held: what it wrote during the copy above.
                 sqlite3_wal_checkpoint_v2(checkpoints_.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
                 std::lock_guard<std::mutex> writing(writeLock_);
@@ -534,9 +550,54 @@ private:
         bool verified = false;
         bool beat = false;
         std::int64_t best = 0;
-        bool done = false;
+        bool done = false;  // these under queueLock_
         std::string failure;
+        std::condition_variable committed;
     };
+    // The group commits, one after another on a thread of their own: the next batch starts
+    // as soon as the last has committed, not once some submitter has woken to take it, and
+    // each submitter is woken only when its own has.
+    void Writes() {
+        std::unique_lock<std::mutex> lock(queueLock_);
+        std::vector<Submission*> batch;
+        for (;;) {
+            writerIdle_ = true;
+            queued_.wait(lock, [this] { return !queue_.empty() || writerStopping_; });
+            writerIdle_ = false;
+            if (queue_.empty())
+                return;
+            batch.clear();
+            batch.swap(queue_);
+            lock.unlock();
+            std::string failure;
+            try {
+                std::lock_guard<std::mutex> guard(writeLock_);
+                const auto start = std::chrono::steady_clock::now();
+                int pages = 0, unused = 0;
+                sqlite3_db_status(writer_.db, SQLITE_DBSTATUS_CACHE_WRITE, &pages, &unused, 1);
+                Transaction t(writer_, true);
+                for (Submission* s : batch) SubmitLocked(*s);
+                t.Commit();  // throws when the file cannot take it: nothing worked out above is answered
+                sqlite3_db_status(writer_.db, SQLITE_DBSTATUS_CACHE_WRITE, &pages, &unused, 1);
+                logPages_ += static_cast<std::uint64_t>(pages);
+                submitted_ += batch.size();
+                ++commits_;
+                busy_ += std::chrono::steady_clock::now() - start;
+            } catch (const StoreError& e) {
+                failure = e.what();
+            } catch (const std::exception& e) {  // out of memory: the submitters hear of it
+                failure = std::string("the SQLite store failed: ") + e.what();
+            }
+            lock.lock();
+            // Woken with the lock held: once it sees `done` a submitter returns, and its
+            // submission (with the condition) is gone.
+            for (Submission* s : batch) {
+                s->failure = failure;
+                s->done = true;
+                s->committed.notify_one();
+            }
+        }
+    }
     void SubmitLocked(Submission& s) {
         s.best = s.score;
         for (bool verified : {false, true}) {
@@ -626,16 +687,19 @@ private:
     std::mutex writeLock_;
     Connection writer_;
     std::mutex queueLock_;
-    std::condition_variable committed_;
+    std::condition_variable queued_;
     std::vector<Submission*> queue_;  // waiting for the next transaction
-    bool committing_ = false;
+    bool writerIdle_ = false, writerStopping_ = false;
+    std::uint64_t submitted_ = 0, commits_ = 0, logPages_ = 0;
+    std::chrono::steady_clock::duration busy_{};                    // the group commits' (under writeLock_)
+    int pageSize_ = 4096, checkpointPages_ = 0, restartPages_ = 0;  // set by Open, before the checkpoints start
     std::mutex readersLock_;
     std::vector<std::unique_ptr<Connection>> readers_;
     Connection checkpoints_;
     std::mutex checkpointLock_;
     std::condition_variable checkpointWanted_;
     bool checkpointDue_ = false, stopping_ = false;
-    std::thread checkpointer_;  // last: it goes first, before what it uses
+    std::thread checkpointer_, writing_;  // last: they go first, before what they use
 };
 
 }  // namespace
@@ -656,6 +720,11 @@ Period PeriodOf(Span span, std::int64_t now, bool verified) {
 }
 
 std::unique_ptr<Store> OpenSqlite(const std::string& path, std::string& error) {
+    // SQLite counts the memory it holds under one lock of the process's by default, taken at
+    // every allocation of every connection: the writer and each reader would queue on it. It
+    // can be turned off only before SQLite's first use (else this changes nothing).
+    static const int uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)uncounted;
     auto store = std::make_unique<SqliteStore>();
     try {
         store->Open(path);

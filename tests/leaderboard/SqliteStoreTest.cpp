@@ -23,11 +23,12 @@ void Exec(sqlite3* db, const std::string& sql) {
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
 }
 
-std::int64_t UserVersion(const std::string& path) {
+// A pragma's value in the file at `path`, read on a connection of its own.
+std::int64_t Pragma(const std::string& path, const std::string& name) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr);
+    sqlite3_prepare_v2(db, ("PRAGMA " + name).c_str(), -1, &s, nullptr);
     const std::int64_t v = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
     sqlite3_finalize(s);
     sqlite3_close(db);
@@ -58,7 +59,8 @@ INSERT INTO scores VALUES (0, 0, 'a', 300), (0, 0, 'b', 70000), (0, 0, 'c', 300)
     EXPECT_EQ(store->Count(allTime), 4);
     for (const auto& [player, rank] : {std::pair{"b", 1}, {"a", 2}, {"c", 2}, {"d", 4}})
         EXPECT_EQ(store->RankOf(player, allTime)->rank, rank) << player;
-    EXPECT_EQ(UserVersion(path), 1);
+    EXPECT_EQ(Pragma(path, "user_version"), 1);
+    EXPECT_EQ(Pragma(path, "page_size"), 4096) << "an old file keeps its pages";
 
     std::int64_t best = 0;
     EXPECT_TRUE(store->Submit("d", 301, NOW, false, best));
@@ -69,6 +71,17 @@ INSERT INTO scores VALUES (0, 0, 'a', 300), (0, 0, 'b', 70000), (0, 0, 'c', 300)
     ASSERT_TRUE(store) << error;
     EXPECT_EQ(store->RankOf("a", allTime)->rank, 3) << "counted once, not again on every open";
     EXPECT_EQ(store->Count(allTime), 4);
+}
+
+// A new file takes small pages, which it can only before it is first put in WAL mode (the
+// other tests run on such files).
+TEST(SqliteStore, ANewFileHasSmallPages) {
+    test::Folder folder;
+    const std::string path = folder.path() + "new.sqlite";
+    std::string error;
+    std::unique_ptr<Store> store = OpenSqlite(path, error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(Pragma(path, "page_size"), 1024);
 }
 
 // Another process holds the file's write lock (a long transaction): ranks and tables are
