@@ -44,6 +44,13 @@ void BindVertexLayout() {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Mesh::Vertex),
                           reinterpret_cast<void*>(offsetof(Mesh::Vertex, uv)));
 }
+// The instance attributes: the model matrix's columns first, then the rest of the lit pass's
+// instance. Each steps once an instance in every vertex array that has them.
+constexpr GLuint MODEL_ATTRIBUTE = 3;
+constexpr GLuint LAST_INSTANCE_ATTRIBUTE = 12;
+void StepAnInstance() {
+    for (GLuint a = MODEL_ATTRIBUTE; a <= LAST_INSTANCE_ATTRIBUTE; ++a) glVertexAttribDivisor(a, 1);
+}
 glm::vec3 Linear(const glm::vec4& srgb) {
     return glm::pow(glm::max(glm::vec3(srgb), glm::vec3(0.0f)), glm::vec3(2.2f));
 }
@@ -101,8 +108,8 @@ GlRenderer::~GlRenderer() {
     glDeleteTextures(1, &lutTexture_);
     GLuint arrays[] = {emptyVao_, dynamicVao_, particleVao_, warmVao_};
     glDeleteVertexArrays(4, arrays);
-    GLuint buffers[] = {dynamicVbo_, particleVbo_, warmVbo_};
-    glDeleteBuffers(3, buffers);
+    GLuint buffers[] = {dynamicVbo_, particleVbo_, warmVbo_, casterInstances_, sceneInstances_, warmInstances_};
+    glDeleteBuffers(6, buffers);
 }
 
 bool GlRenderer::Init() {
@@ -172,6 +179,8 @@ bool GlRenderer::Init() {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
                           reinterpret_cast<void*>(offsetof(DynamicVertex, color)));
+    glGenBuffers(1, &casterInstances_);
+    glGenBuffers(1, &sceneInstances_);
     glGenVertexArrays(1, &particleVao_);
     glGenBuffers(1, &particleVbo_);
     glBindVertexArray(particleVao_);
@@ -271,6 +280,7 @@ GlRenderer::GpuMesh& GlRenderer::MeshFor(const Mesh& mesh) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(std::uint32_t)),
                  mesh.indices().data(), GL_STATIC_DRAW);
     BindVertexLayout();
+    StepAnInstance();
     glBindVertexArray(0);
     gpu.count = static_cast<GLsizei>(mesh.indices().size());
     return meshes_.emplace(&mesh, gpu).first->second;
@@ -368,12 +378,10 @@ void GlRenderer::RebuildSamples(const glm::mat4& viewProjection) {
     glEnable(GL_CULL_FACE);
     depthOnly_.Use();
     glUniformMatrix4fv(depthOnly_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-    for (const auto& [mesh, model] : opaqueDrawn_) {
-        glFrontFace(glm::determinant(glm::mat3(model)) < 0 ? GL_CCW : GL_CW);
-        glUniformMatrix4fv(depthOnly_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
-        GpuMesh& gpu = MeshFor(*mesh);
-        glBindVertexArray(gpu.vao);
-        glDrawElements(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr);
+    // The opaque batches of the colour pass, from the instances it streamed.
+    for (const Batch& b : opaqueBatches_) {
+        glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+        DrawBatch(b, sceneInstances_, sizeof(LitInstance), false);
     }
     glFrontFace(GL_CCW);
     // Each sample takes the colour of the pixel around it whose surface it lies on.
@@ -491,16 +499,28 @@ void GlRenderer::DrawShadows(World& world, const SunSetup& sun) {
     glDisable(GL_CULL_FACE);  // thin shapes cast from both sides
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    shadow_.Use();
-    glUniformMatrix4fv(shadow_.Uniform("uLightMatrix"), 1, GL_FALSE, glm::value_ptr(sun.lightMatrix));
+    // The casters over the dirty part, every one of a mesh in one draw: depth alone comes
+    // out the same in any order.
+    shadowBatches_.clear();
+    castersDrawn_.clear();
+    batchOf_.clear();
     for (const Caster& c : drawnCasters_) {
         if (!c.texels.Overlaps(dirty))
             continue;
-        GpuMesh& gpu = MeshFor(*c.mesh);
-        glUniformMatrix4fv(shadow_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(c.model));
-        glBindVertexArray(gpu.vao);
-        glDrawElements(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr);
+        Batch key;
+        key.mesh = c.mesh;
+        batchOf_.push_back(BatchOf(shadowBatches_, key));
+        castersDrawn_.push_back(&c);
     }
+    PlaceBatches(shadowBatches_);
+    casterModels_.resize(castersDrawn_.size());
+    for (std::size_t k = 0; k < castersDrawn_.size(); ++k) casterModels_[places_[k]] = castersDrawn_[k]->model;
+    glBindBuffer(GL_ARRAY_BUFFER, casterInstances_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(casterModels_.size() * sizeof(glm::mat4)),
+                 casterModels_.data(), GL_STREAM_DRAW);
+    shadow_.Use();
+    glUniformMatrix4fv(shadow_.Uniform("uLightMatrix"), 1, GL_FALSE, glm::value_ptr(sun.lightMatrix));
+    for (const Batch& b : shadowBatches_) DrawBatch(b, casterInstances_, sizeof(glm::mat4), false);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_SCISSOR_TEST);
 }
@@ -542,6 +562,71 @@ GlRenderer::TexelRect GlRenderer::ChangedTexels(const glm::mat4& lightMatrix) {
     }
     for (const auto& [renderer, gone] : drawnBy_) dirty.Add(gone->texels);
     return dirty;
+}
+
+std::size_t GlRenderer::BatchOf(std::vector<Batch>& batches, const Batch& key) {
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        if (batches[i].SameDraw(key))
+            return i;
+    }
+    batches.push_back(key);
+    batches.back().count = 0;
+    return batches.size() - 1;
+}
+
+void GlRenderer::PlaceBatches(std::vector<Batch>& batches) {
+    for (Batch& b : batches) b.count = 0;
+    for (std::size_t k : batchOf_) ++batches[k].count;
+    GLsizei next = 0;
+    for (Batch& b : batches) {
+        b.first = next;
+        next += b.count;
+        b.count = 0;
+    }
+    places_.resize(batchOf_.size());
+    for (std::size_t k = 0; k < batchOf_.size(); ++k) {
+        Batch& b = batches[batchOf_[k]];
+        places_[k] = static_cast<std::size_t>(b.first + b.count++);
+    }
+}
+
+void GlRenderer::PointInstances(GLuint buffer, GLsizei stride, std::size_t offset, bool surface) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    auto at = [&](std::size_t field) { return reinterpret_cast<void*>(offset + field); };
+    for (GLuint c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(MODEL_ATTRIBUTE + c);
+        glVertexAttribPointer(MODEL_ATTRIBUTE + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(LitInstance, model) + c * sizeof(glm::vec4)));
+    }
+    struct Field {
+        GLint size;
+        std::size_t offset;
+    };
+    const Field fields[] = {{3, offsetof(LitInstance, normalMatrix)},
+                            {3, offsetof(LitInstance, normalMatrix) + sizeof(glm::vec3)},
+                            {3, offsetof(LitInstance, normalMatrix) + 2 * sizeof(glm::vec3)},
+                            {4, offsetof(LitInstance, color)},
+                            {4, offsetof(LitInstance, emission)},
+                            {4, offsetof(LitInstance, surface)}};
+    GLuint a = MODEL_ATTRIBUTE + 4;
+    for (const Field& f : fields) {
+        // Arrays a pass's program does not read stay off, so that none is read past the buffer.
+        if (surface) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribPointer(a, f.size, GL_FLOAT, GL_FALSE, stride, at(f.offset));
+        } else {
+            glDisableVertexAttribArray(a);
+        }
+        ++a;
+    }
+}
+
+void GlRenderer::DrawBatch(const Batch& batch, GLuint instances, GLsizei stride, bool surface) {
+    GpuMesh& gpu = MeshFor(*batch.mesh);
+    glBindVertexArray(gpu.vao);
+    PointInstances(instances, stride, static_cast<std::size_t>(batch.first) * static_cast<std::size_t>(stride),
+                   surface);
+    glDrawElementsInstanced(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr, batch.count);
 }
 
 void GlRenderer::ClearScene(const Camera& camera) {
@@ -591,16 +676,15 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& s
 
     // Each variant takes the frame's light and camera when a draw first uses it.
     GlProgram* current = nullptr;
-    bool prepared[2] = {false, false};
-    auto use = [&](bool matte) -> GlProgram* {
-        GlProgram* lit = Lit(count, settings.fog, matte);
-        if (!lit || lit == current)
-            return lit;
+    GlProgram* prepared[2] = {nullptr, nullptr};  // a frame's objects use at most two variants
+    auto use = [&](GlProgram* lit) {
+        if (lit == current)
+            return;
         current = lit;
         lit->Use();
-        if (prepared[matte])
-            return lit;
-        prepared[matte] = true;
+        if (prepared[0] == lit || prepared[1] == lit)
+            return;
+        prepared[prepared[0] ? 1 : 0] = lit;
         if (count > 0) {
             glUniform4fv(lit->Uniform("uPointPositionRange"), count, glm::value_ptr(positionRange[0]));
             glUniform3fv(lit->Uniform("uPointColor"), count, glm::value_ptr(colors[0]));
@@ -618,7 +702,6 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& s
             glUniform3fv(lit->Uniform("uFogColor"), 1, glm::value_ptr(Linear(settings.fogColor)));
         }
         glUniform1i(lit->Uniform("uShadowMap"), 1);
-        return lit;
     };
 
     struct Draw {
@@ -641,46 +724,70 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& s
     std::sort(opaque.begin(), opaque.end(), [](const Draw& a, const Draw& b) { return a.distance < b.distance; });
     std::sort(blended.begin(), blended.end(), [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
 
-    auto draw = [&](const Draw& d) {
-        MeshRenderer& r = *d.renderer;
+    // An object's instance, and the batch it is drawn in.
+    auto instance = [&](const Draw& d, Batch& key) {
+        const MeshRenderer& r = *d.renderer;
         Material m = r.EffectiveMaterial();
-        const glm::mat4& model = d.model;
-        glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-        // The view mirrors z, so faces seen from outside wind clockwise; a mirrored object flips that again.
-        glFrontFace(glm::determinant(glm::mat3(model)) < 0 ? GL_CCW : GL_CW);
         float smoothness = std::clamp(m.smoothness, 0.0f, 1.0f);
-        GlProgram* found = use(smoothness < MATTE_BELOW && !m.unlit);
-        if (!found)
-            return;
-        GlProgram& lit = *found;
+        key.mesh = r.mesh.get();
+        key.program = Lit(count, settings.fog, smoothness < MATTE_BELOW && !m.unlit);
+        // The view mirrors z, so faces seen from outside wind clockwise; a mirrored object flips that again.
+        key.mirrored = glm::determinant(glm::mat3(d.model)) < 0;
         float exponent = std::exp2(2.0f + smoothness * 9.0f);
         // Energy roughly kept as the highlight narrows.
         float strength = (0.03f + 0.87f * smoothness) * (exponent + 8.0f) / 48.0f;
         float seed = r.overrides().GetFloat("_TimingSeed").value_or(0.0f);
         float glow = 1.0f + m.emissionFlicker * (0.18f * std::sin(time_ * 11.0f + seed) +
                                                  0.12f * std::sin(time_ * 23.0f + seed * 1.7f));
-        glUniformMatrix4fv(lit.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
-        glUniformMatrix3fv(lit.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
-        glUniform4fv(lit.Uniform("uColor"), 1, glm::value_ptr(LinearA(m.color)));
-        glUniform3fv(lit.Uniform("uEmission"), 1, glm::value_ptr(Linear(m.emission) * glow));
-        glUniform2f(lit.Uniform("uHighlight"), exponent, strength);
-        glUniform1f(lit.Uniform("uGloss"), smoothness * smoothness);
-        glUniform1f(lit.Uniform("uUnlit"), m.unlit ? 1.0f : 0.0f);
-        glUniform1f(lit.Uniform("uShadowOn"), sun.shadows && r.receiveShadows ? 1.0f : 0.0f);
-        GpuMesh& gpu = MeshFor(*r.mesh);
-        glBindVertexArray(gpu.vao);
-        glDrawElements(GL_TRIANGLES, gpu.count, GL_UNSIGNED_INT, nullptr);
+        LitInstance in;
+        in.model = d.model;
+        in.normalMatrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
+        in.color = LinearA(m.color);
+        in.emission = glm::vec4(Linear(m.emission) * glow, sun.shadows && r.receiveShadows ? 1.0f : 0.0f);
+        in.surface = glm::vec4(exponent, strength, smoothness * smoothness, m.unlit ? 1.0f : 0.0f);
+        return in;
     };
-    for (const Draw& d : opaque) draw(d);
-    opaqueDrawn_.clear();
-    if (shadeOnce_) {
-        for (const Draw& d : opaque) opaqueDrawn_.emplace_back(d.renderer->mesh.get(), d.model);
+    // Every opaque object of a mesh, variant and winding in one batch, near to far within it,
+    // the batches in the order of their nearest objects. The blended ones keep their order
+    // exactly: only neighbours of the same kind share a draw.
+    opaqueBatches_.clear();
+    batchOf_.clear();
+    unplaced_.clear();
+    for (const Draw& d : opaque) {
+        Batch key;
+        unplaced_.push_back(instance(d, key));
+        batchOf_.push_back(BatchOf(opaqueBatches_, key));
     }
-    if (!blended.empty()) {
+    PlaceBatches(opaqueBatches_);
+    litInstances_.resize(unplaced_.size());
+    for (std::size_t k = 0; k < unplaced_.size(); ++k) litInstances_[places_[k]] = unplaced_[k];
+    blendedBatches_.clear();
+    for (const Draw& d : blended) {
+        Batch key;
+        litInstances_.push_back(instance(d, key));
+        if (blendedBatches_.empty() || !blendedBatches_.back().SameDraw(key)) {
+            key.first = static_cast<GLsizei>(litInstances_.size() - 1);
+            blendedBatches_.push_back(key);
+        }
+        ++blendedBatches_.back().count;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, sceneInstances_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(litInstances_.size() * sizeof(LitInstance)),
+                 litInstances_.data(), GL_STREAM_DRAW);
+
+    auto draw = [&](const Batch& b) {
+        if (!b.program)
+            return;
+        use(b.program);
+        glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+        DrawBatch(b, sceneInstances_, sizeof(LitInstance), true);
+    };
+    for (const Batch& b : opaqueBatches_) draw(b);
+    if (!blendedBatches_.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const Draw& d : blended) draw(d);
+        for (const Batch& b : blendedBatches_) draw(b);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -1152,6 +1259,18 @@ bool GlRenderer::WarmOne(const Warm& item) {
         glBindBuffer(GL_ARRAY_BUFFER, warmVbo_);
         glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
         BindVertexLayout();
+        // One instance, laid out as every lit draw's, so that the driver builds the vertex
+        // fetch a scene's draws use.
+        LitInstance one{};
+        one.model = glm::mat4(1.0f);
+        one.normalMatrix = glm::mat3(1.0f);
+        one.color = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        one.surface = glm::vec4(4.0f, 0.0f, 0.0f, 0.0f);
+        glGenBuffers(1, &warmInstances_);
+        glBindBuffer(GL_ARRAY_BUFFER, warmInstances_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof one, &one, GL_STATIC_DRAW);
+        StepAnInstance();
+        PointInstances(warmInstances_, sizeof(LitInstance), 0, true);
     }
     const glm::mat4 identity(1.0f);
     glEnable(GL_SCISSOR_TEST);
@@ -1175,15 +1294,14 @@ bool GlRenderer::WarmOne(const Warm& item) {
             glBindTexture(GL_TEXTURE_2D, shadowMap_);
             lit->Use();
             glUniform1i(lit->Uniform("uShadowMap"), 1);
-            glUniformMatrix4fv(lit->Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(identity));
             glUniformMatrix4fv(lit->Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(identity));
             glBindVertexArray(warmVao_);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glDrawArraysInstanced(GL_TRIANGLES, 0, 3, 1);
             if (!matte) {  // see-through surfaces draw with this variant too, blended
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
                 glDepthMask(GL_FALSE);
-                glDrawArrays(GL_TRIANGLES, 0, 3);
+                glDrawArraysInstanced(GL_TRIANGLES, 0, 3, 1);
                 glDepthMask(GL_TRUE);
                 glDisable(GL_BLEND);
             }

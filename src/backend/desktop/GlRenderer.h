@@ -114,6 +114,33 @@ private:
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei count = 0;
     };
+    // An object of the lit pass as its instance carries it (LIT_VERTEX's attributes 3-12).
+    struct LitInstance {
+        glm::mat4 model;
+        glm::mat3 normalMatrix;
+        glm::vec4 color;     // linear
+        glm::vec4 emission;  // linear, flicker included; w: 1 where it takes the sun's shadows
+        glm::vec4 surface;   // highlight exponent and strength, gloss, 1 where unlit
+    };
+    // Objects drawn in one call: one mesh, program and winding, `count` instances from
+    // `first` of the pass's instance buffer. A pile of toast is a few draws a pass, whatever
+    // its size, and no object sets a uniform of its own.
+    struct Batch {
+        const Mesh* mesh = nullptr;
+        GlProgram* program = nullptr;  // of the colour pass; none in the depth passes
+        bool mirrored = false;
+        GLsizei first = 0, count = 0;
+        bool SameDraw(const Batch& o) const { return mesh == o.mesh && program == o.program && mirrored == o.mirrored; }
+    };
+    // The batch of `key` in `batches`, a new one (of no instances yet) when none is.
+    static std::size_t BatchOf(std::vector<Batch>& batches, const Batch& key);
+    // Gives each batch its place in the instance buffer, one after the other, and each item
+    // (of the batch batchOf_ names) its place within its batch, in the items' order, into places_.
+    void PlaceBatches(std::vector<Batch>& batches);
+    // Points the bound vertex array's instance attributes at `buffer` from `offset`: the
+    // model matrix, and with `surface` the rest of a LitInstance.
+    static void PointInstances(GLuint buffer, GLsizei stride, std::size_t offset, bool surface);
+    void DrawBatch(const Batch& batch, GLuint instances, GLsizei stride, bool surface);
     struct TexelRect {  // of the shadow map; max exclusive
         glm::ivec2 min{0}, max{0};
         bool Empty() const { return max.x <= min.x || max.y <= min.y; }
@@ -238,7 +265,7 @@ private:
     bool shadeOnceAllowed_ = false;
     bool shadeOnce_ = false;
     GLuint sceneDepthTexture_ = 0, samplesFbo_ = 0, samplesDepth_ = 0;
-    std::vector<std::pair<const Mesh*, glm::mat4>> opaqueDrawn_;
+    std::vector<Batch> opaqueBatches_;  // of this frame's sceneInstances_, for the samples' depth
     bool clearBeforeShadows_ = false;
     GLenum colorFormat_ = GL_RGBA16F;
     GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneColorBuffer_ = 0, sceneDepth_ = 0;
@@ -250,6 +277,15 @@ private:
     glm::mat4 drawnLightMatrix_{0};
     std::vector<Caster> casters_, drawnCasters_;
     std::unordered_map<const MeshRenderer*, const Caster*> drawnBy_;
+
+    // The frame's instances, each pass's streamed into its buffer once, and what the batches
+    // are made with (kept between frames for their room).
+    GLuint casterInstances_ = 0, sceneInstances_ = 0, warmInstances_ = 0;
+    std::vector<glm::mat4> casterModels_;
+    std::vector<LitInstance> litInstances_, unplaced_;
+    std::vector<Batch> shadowBatches_, blendedBatches_;
+    std::vector<const Caster*> castersDrawn_;
+    std::vector<std::size_t> batchOf_, places_;
 
     GLuint emptyVao_ = 0;                       // for the full-screen triangle
     GLuint dynamicVao_ = 0, dynamicVbo_ = 0;    // scene text, rebuilt each frame

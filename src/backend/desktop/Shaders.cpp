@@ -2,24 +2,35 @@
 
 namespace crisp::shaders {
 
+// One instance an object: its pose and its surface come with it, so that every object of a
+// mesh and variant is drawn in one call.
 const char* const LIT_VERTEX = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in mat3 aNormalMatrix;
+layout(location = 10) in vec4 aColor;     // linear
+layout(location = 11) in vec4 aEmission;  // linear, flicker included; w: whether it takes the sun's shadows
+layout(location = 12) in vec4 aSurface;   // highlight exponent and strength, gloss, unlit
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform float uNormalOffset;
 out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec3 vShadowPosition;
+flat out vec4 vColor;
+flat out vec4 vEmission;
+flat out vec4 vSurface;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vec3 normal = normalize(uNormalMatrix * aNormal);
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    vec3 normal = normalize(aNormalMatrix * aNormal);
     vWorldPosition = world.xyz;
     vNormal = normal;
     // Looking the shadow up a little off the surface keeps it from shadowing itself.
     vShadowPosition = (uShadowMatrix * vec4(world.xyz + normal * uNormalOffset, 1.0)).xyz;
+    vColor = aColor;
+    vEmission = aEmission;
+    vSurface = aSurface;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -31,12 +42,10 @@ void main() {
 const char* const LIT_FRAGMENT = R"(
 in vec3 vWorldPosition;
 in vec3 vNormal;
-in vec3 vShadowPosition;     // the sun's projection is orthographic: no divide by w
-uniform vec4 uColor;         // linear
-uniform vec3 uEmission;      // linear, flicker included
-uniform vec2 uHighlight;     // exponent, strength
-uniform float uGloss;        // how much of the room the surface mirrors
-uniform float uUnlit;
+in vec3 vShadowPosition;  // the sun's projection is orthographic: no divide by w
+flat in vec4 vColor;      // linear
+flat in vec4 vEmission;   // linear, flicker included; w: whether it takes the sun's shadows
+flat in vec4 vSurface;    // highlight exponent and strength, how much of the room it mirrors, unlit
 uniform vec3 uCameraPosition;
 uniform vec3 uAmbient;
 uniform vec3 uSunDirection;  // the way the light travels
@@ -46,7 +55,6 @@ uniform vec4 uPointPositionRange[POINT_LIGHTS];
 uniform vec3 uPointColor[POINT_LIGHTS];
 #endif
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowOn;
 uniform float uShadowRadius;  // in shadow-map uv
 #if FOG
 uniform vec4 uFog;            // start, end
@@ -56,7 +64,7 @@ out vec4 fragColor;
 
 float SunLight() {
     vec3 p = vShadowPosition;
-    if (uShadowOn < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    if (vEmission.w < 0.5 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
 #if SHADOW_TAPS == 1
     // One filtered tap: the sampler's own 2x2 filter softens the edge a little.
     return textureLod(uShadowMap, p, 0.0);
@@ -82,16 +90,16 @@ vec3 Reflected(vec3 n, vec3 v, vec3 l, vec3 albedo, vec3 light, float wrap) {
     return albedo * diffuse * light;
 #else
     vec3 h = normalize(l + v);
-    float shine = ndl > 0.0 ? pow(max(dot(n, h), 0.0), uHighlight.x) * uHighlight.y : 0.0;
+    float shine = ndl > 0.0 ? pow(max(dot(n, h), 0.0), vSurface.x) * vSurface.y : 0.0;
     return (albedo * diffuse + vec3(shine)) * light;
 #endif
 }
 
 void main() {
-    vec3 albedo = uColor.rgb;
+    vec3 albedo = vColor.rgb;
     vec3 color;
-    if (uUnlit > 0.5) {
-        color = albedo + uEmission;
+    if (vSurface.w > 0.5) {
+        color = albedo + vEmission.rgb;
     } else {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
@@ -118,32 +126,32 @@ void main() {
         float f = 1.0 - max(dot(n, v), 0.0);
         float f2 = f * f;
         float fresnel = 0.04 + 0.96 * f2 * f2 * f;
-        color += room * fresnel * uGloss;
+        color += room * fresnel * vSurface.z;
 #endif
-        color += uEmission;
+        color += vEmission.rgb;
     }
 #if FOG
     float fog = clamp((length(uCameraPosition - vWorldPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     color = mix(color, uFogColor, fog);
 #endif
-    fragColor = vec4(color, uColor.a);
+    fragColor = vec4(color, vColor.a);
 }
 )";
 
 const char* const SHADOW_VERTEX = R"(
 layout(location = 0) in vec3 aPosition;
+layout(location = 3) in mat4 aModel;
 uniform mat4 uLightMatrix;
-uniform mat4 uModel;
-void main() { gl_Position = uLightMatrix * uModel * vec4(aPosition, 1.0); }
+void main() { gl_Position = uLightMatrix * aModel * vec4(aPosition, 1.0); }
 )";
 
 // The samples' depth of a surface: the lit vertex's position, worked out the same way.
 const char* const DEPTH_VERTEX = R"(
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
+layout(location = 3) in mat4 aModel;
 uniform mat4 uViewProjection;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = aModel * vec4(aPosition, 1.0);
     gl_Position = uViewProjection * world;
 }
 )";

@@ -2,7 +2,9 @@
 // The renderer's shader sources, without their version header (see GlProgram::Header).
 namespace crisp::shaders {
 
-// Lit meshes: sun with shadows, point lights, ambient, Blinn-Phong, emission, fog.
+// Lit meshes: sun with shadows, point lights, ambient, Blinn-Phong, emission, fog. Every
+// vertex pass of a mesh takes its objects as instances: the model matrix at attributes 3-6,
+// and for the lit pass the normal matrix at 7-9 and the surface at 10-12.
 extern const char* const LIT_VERTEX;
 extern const char* const LIT_FRAGMENT;
 // Depth only, from the sun.
