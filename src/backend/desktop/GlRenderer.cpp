@@ -496,11 +496,10 @@ void GlRenderer::DrawShadows(World& world, const SunSetup& sun) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);  // thin shapes cast from both sides
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    // The casters over the dirty part, every one of a mesh in one draw: depth alone comes
-    // out the same in any order.
+    // The casters over the dirty part, every one of a mesh and winding in one draw: depth
+    // alone comes out the same in any order.
     shadowBatches_.clear();
     castersDrawn_.clear();
     batchOf_.clear();
@@ -509,6 +508,7 @@ void GlRenderer::DrawShadows(World& world, const SunSetup& sun) {
             continue;
         Batch key;
         key.mesh = c.mesh;
+        key.mirrored = glm::determinant(glm::mat3(c.model)) < 0;
         batchOf_.push_back(BatchOf(shadowBatches_, key));
         castersDrawn_.push_back(&c);
     }
@@ -520,7 +520,21 @@ void GlRenderer::DrawShadows(World& world, const SunSetup& sun) {
                  casterModels_.data(), GL_STREAM_DRAW);
     shadow_.Use();
     glUniformMatrix4fv(shadow_.Uniform("uLightMatrix"), 1, GL_FALSE, glm::value_ptr(sun.lightMatrix));
-    for (const Batch& b : shadowBatches_) DrawBatch(b, casterInstances_, sizeof(glm::mat4), false);
+    // What is nearest the sun on a closed mesh faces it, so its far side is left out (half
+    // the triangles to fill); a plane, open, casts from both sides.
+    const bool sunFlips = glm::determinant(glm::mat3(sun.lightMatrix)) < 0;
+    glCullFace(GL_BACK);
+    for (const Batch& b : shadowBatches_) {
+        if (b.mesh->shape().kind == MeshShape::Kind::Plane) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glFrontFace(sunFlips != b.mirrored ? GL_CCW : GL_CW);
+        }
+        DrawBatch(b, casterInstances_, sizeof(glm::mat4), false);
+    }
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_SCISSOR_TEST);
 }
