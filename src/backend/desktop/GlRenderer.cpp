@@ -469,6 +469,30 @@ GlRenderer::SunSetup GlRenderer::SetUpSun(const Light* sun, const Camera& camera
     return s;
 }
 
+// Below this many pixels (or shadow texels) across, a mesh is drawn in its coarse form: the
+// pile's toast is mostly a few pixels each, where the full outline only costs triangles.
+constexpr float COARSE_BELOW = 64.0f;
+
+// The mesh to draw at `clipFromModel` into an image of `pixels`: its coarse form when its
+// bounds cover less than COARSE_BELOW pixels either way, and it lies wholly before the eye.
+const Mesh& ForSize(const Mesh& mesh, const glm::mat4& clipFromModel, const glm::vec2& pixels) {
+    const Mesh& coarse = mesh.Coarse();
+    if (&coarse == &mesh)
+        return mesh;
+    glm::vec3 a = mesh.boundsMin(), b = mesh.boundsMax();
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (int k = 0; k < 8; ++k) {
+        glm::vec4 p = clipFromModel * glm::vec4(k & 1 ? b.x : a.x, k & 2 ? b.y : a.y, k & 4 ? b.z : a.z, 1.0f);
+        if (p.w <= 1e-6f)
+            return mesh;
+        glm::vec2 ndc = glm::vec2(p) / p.w;
+        lo = glm::min(lo, ndc);
+        hi = glm::max(hi, ndc);
+    }
+    glm::vec2 across = 0.5f * (hi - lo) * pixels;
+    return std::max(across.x, across.y) < COARSE_BELOW ? coarse : mesh;
+}
+
 void GlRenderer::DrawShadows(World& world, const SunSetup& sun) {
     EnsureShadowMap();
     casters_.clear();
@@ -476,9 +500,11 @@ void GlRenderer::DrawShadows(World& world, const SunSetup& sun) {
         if (!r->enabled() || !r->mesh || !r->castShadows || r->material.color.a < 1.0f)
             continue;
         glm::mat4 model = r->gameObject().localToWorld();
-        if (!OutOfView(*r->mesh, model, sun.lightMatrix))
-            casters_.push_back(
-                {r, r->mesh.get(), model, TexelsCovered(*r->mesh, sun.lightMatrix * model, shadowSize_)});
+        if (!OutOfView(*r->mesh, model, sun.lightMatrix)) {
+            glm::mat4 lightModel = sun.lightMatrix * model;
+            const Mesh& mesh = ForSize(*r->mesh, lightModel, glm::vec2(static_cast<float>(shadowSize_)));
+            casters_.push_back({r, &mesh, model, TexelsCovered(mesh, lightModel, shadowSize_)});
+        }
     }
     // Only the part of the map under what moved, appeared or went is drawn again: a toast
     // in flight costs its own shadow, not the table's, and a still scene costs nothing.
@@ -720,6 +746,7 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& s
 
     struct Draw {
         MeshRenderer* renderer;
+        const Mesh* mesh;
         glm::mat4 model;
         float distance;
     };
@@ -731,7 +758,8 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& s
         if (OutOfView(*r->mesh, model, viewProjection))
             continue;
         float d = glm::distance(glm::vec3(model[3]), eye);
-        (r->EffectiveMaterial().color.a < 1.0f ? blended : opaque).push_back({r, model, d});
+        const Mesh& mesh = ForSize(*r->mesh, viewProjection * model, size);
+        (r->EffectiveMaterial().color.a < 1.0f ? blended : opaque).push_back({r, &mesh, model, d});
     }
     // Near to far, so that the depth test spares the shading of what is hidden; blended
     // surfaces far to near, so that each covers what is behind it.
@@ -743,7 +771,7 @@ void GlRenderer::DrawScene(World& world, const Camera& camera, const SunSetup& s
         const MeshRenderer& r = *d.renderer;
         Material m = r.EffectiveMaterial();
         float smoothness = std::clamp(m.smoothness, 0.0f, 1.0f);
-        key.mesh = r.mesh.get();
+        key.mesh = d.mesh;
         key.program = Lit(count, settings.fog, smoothness < MATTE_BELOW && !m.unlit);
         // The view mirrors z, so faces seen from outside wind clockwise; a mirrored object flips that again.
         key.mirrored = glm::determinant(glm::mat3(d.model)) < 0;

@@ -39,7 +39,7 @@ constexpr glm::vec2 SLICE_HALF[] = {
     {0.0f, -0.5f},  {0.22f, -0.5f}, {0.37f, -0.49f}, {0.43f, -0.44f}, {0.44f, -0.3f}, {0.435f, -0.05f}, {0.44f, 0.1f},
     {0.49f, 0.22f}, {0.5f, 0.33f},  {0.45f, 0.44f},  {0.33f, 0.5f},   {0.17f, 0.49f}, {0.0f, 0.465f},
 };
-constexpr int SLICE_STEPS = 2;       // samples between two outline points
+constexpr int SLICE_STEPS = 2;       // samples between two outline points (a coarse slice: one)
 constexpr float STAR_INNER = 0.45f;  // a star's notches, as a part of its points' radius
 
 glm::vec2 CatmullRom(const glm::vec2& p0, const glm::vec2& p1, const glm::vec2& p2, const glm::vec2& p3, float t) {
@@ -50,7 +50,7 @@ glm::vec2 CatmullRom(const glm::vec2& p0, const glm::vec2& p1, const glm::vec2& 
 
 // The whole outline, counter-clockwise in (across, up), smoothed through the points above
 // and stretched to fill `extent` exactly.
-std::vector<glm::vec2> SliceOutline(const glm::vec2& extent) {
+std::vector<glm::vec2> SliceOutline(const glm::vec2& extent, int steps) {
     std::vector<glm::vec2> keys(std::begin(SLICE_HALF), std::end(SLICE_HALF));
     const std::size_t half = keys.size();
     for (std::size_t i = half - 2; i >= 1; --i) keys.push_back({-SLICE_HALF[i].x, SLICE_HALF[i].y});
@@ -58,8 +58,8 @@ std::vector<glm::vec2> SliceOutline(const glm::vec2& extent) {
     std::vector<glm::vec2> out;
     for (std::size_t i = 0; i < n; ++i) {
         const glm::vec2 &p0 = keys[(i + n - 1) % n], &p1 = keys[i], &p2 = keys[(i + 1) % n], &p3 = keys[(i + 2) % n];
-        for (int k = 0; k < SLICE_STEPS; ++k)
-            out.push_back(CatmullRom(p0, p1, p2, p3, static_cast<float>(k) / static_cast<float>(SLICE_STEPS)));
+        for (int k = 0; k < steps; ++k)
+            out.push_back(CatmullRom(p0, p1, p2, p3, static_cast<float>(k) / static_cast<float>(steps)));
     }
     glm::vec2 lo = out.front(), hi = out.front();
     for (const glm::vec2& p : out) {
@@ -99,7 +99,10 @@ Mesh::Mesh(const MeshShape& shape) : shape_(shape) {
             BuildPlane(shape.size.x, shape.size.z);
             break;
         case MeshShape::Kind::Slice:
-            BuildSlice(shape.size, shape.radius, shape.segments);
+            BuildSlice(shape.size, shape.radius, shape.segments, shape.coarse);
+            // A slice of toast lies in piles of hundreds, most of them a few pixels across.
+            if (!shape.coarse)
+                coarse_ = std::make_shared<const Mesh>(shape.Coarse());
             break;
         case MeshShape::Kind::Star:
             BuildStar(shape.size, shape.segments);
@@ -234,8 +237,10 @@ void Mesh::AddFacing(std::uint32_t a, std::uint32_t b, std::uint32_t c, const gl
         indices_.insert(indices_.end(), {a, c, b});
 }
 
-void Mesh::BuildSlice(const glm::vec3& size, float bevel, int segments) {
-    BuildExtrusion(SliceOutline({size.z, size.y}), size.x, bevel, segments);
+void Mesh::BuildSlice(const glm::vec3& size, float bevel, int segments, bool coarse) {
+    // Coarse: half the outline's points and the rim rounded in one step.
+    BuildExtrusion(SliceOutline({size.z, size.y}, coarse ? 1 : SLICE_STEPS), size.x, bevel,
+                   coarse ? std::min(segments, 1) : segments);
 }
 
 void Mesh::BuildStar(const glm::vec3& size, int points) {

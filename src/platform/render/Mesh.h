@@ -26,6 +26,9 @@ public:
     const std::vector<std::uint32_t>& indices() const { return indices_; }  // triangles, counter-clockwise outside
     glm::vec3 boundsMin() const { return boundsMin_; }
     glm::vec3 boundsMax() const { return boundsMax_; }
+    // The same shape in fewer triangles, within the same bounds, for where it is drawn only a
+    // few pixels across; the mesh itself where its shape has no coarser form.
+    const Mesh& Coarse() const { return coarse_ ? *coarse_ : *this; }
 
     explicit Mesh(const MeshShape& shape);
 
@@ -34,7 +37,7 @@ private:
     void BuildCylinder(float radius, float height, int segments);
     void BuildSphere(float radius, int segments);
     void BuildPlane(float width, float depth);
-    void BuildSlice(const glm::vec3& size, float bevel, int segments);
+    void BuildSlice(const glm::vec3& size, float bevel, int segments, bool coarse);
     void BuildStar(const glm::vec3& size, int points);
     // `outline` (counter-clockwise in z across and y up, every point seen from the origin)
     // swept along x by `thickness`; `sharp` gives each side its own normal and no bevel.
@@ -50,6 +53,7 @@ private:
     std::vector<std::uint32_t> indices_;
     glm::vec3 boundsMin_{0.0f};
     glm::vec3 boundsMax_{0.0f};
+    std::shared_ptr<const Mesh> coarse_;
 };
 
 }  // namespace crisp

@@ -12,6 +12,7 @@ struct MeshShape {
     glm::vec3 size{1.0f};  // world units: full extent along x, y, z (a plane uses x and z)
     float radius = 0.0f;   // world units: corner radius of a rounded box, edge bevel of a slice
     int segments = 0;      // subdivisions of a curve (per quarter circle for rounded boxes and bevels)
+    bool coarse = false;   // the fewer triangles drawn where the shape covers only a few pixels
 
     // All centred on the origin.
     static MeshShape Box(const glm::vec3& size);
@@ -31,7 +32,14 @@ struct MeshShape {
     // points lie on a circle of `radius`, and it is `thickness` thick along x.
     static MeshShape Star(float radius, float thickness, int points = 5);
 
-    auto Key() const { return std::tuple(kind, size.x, size.y, size.z, radius, segments); }
+    // The same shape in the fewest triangles that still show its outline at a small size.
+    MeshShape Coarse() const {
+        MeshShape coarser = *this;
+        coarser.coarse = true;
+        return coarser;
+    }
+
+    auto Key() const { return std::tuple(kind, size.x, size.y, size.z, radius, segments, coarse); }
     bool operator==(const MeshShape& o) const { return Key() == o.Key(); }
     bool operator<(const MeshShape& o) const { return Key() < o.Key(); }
 };

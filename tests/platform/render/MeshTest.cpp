@@ -26,6 +26,7 @@ const ShapeCase SHAPES[] = {
     {"slice", MeshShape::Slice({0.014f, 0.11f, 0.11f}, 0.004f, 3), {0.014f, 0.11f, 0.11f}},
     {"slice rounded through", MeshShape::Slice({0.01f, 0.2f, 0.1f}, 1.0f, 4), {0.01f, 0.2f, 0.1f}},
     {"slice with square rims", MeshShape::Slice({0.02f, 0.1f, 0.12f}, 0.0f), {0.02f, 0.1f, 0.12f}},
+    {"coarse slice", MeshShape::Slice({0.014f, 0.11f, 0.11f}, 0.004f, 3).Coarse(), {0.014f, 0.11f, 0.11f}},
     // Five points: from the top one down to the two lowest, at 36 degrees either side of down.
     {"star", MeshShape::Star(0.5f, 0.1f, 5), {0.1f, 0.5f * (1.0f + 0.809017f), 2.0f * 0.5f * 0.951057f}, 0.3f},
 };
@@ -132,6 +133,20 @@ TEST(MeshTest, RoundedBoxSurfaceKeepsItsRadiusFromTheInnerBox) {
         glm::vec3 core = glm::clamp(v.position, -inner, inner);
         EXPECT_NEAR(glm::length(v.position - core), r, 1e-4f);
     }
+}
+
+// Drawn small, a slice takes its coarse form: the same bounds in well under half the
+// triangles. A shape without one is its own.
+TEST(MeshTest, ASliceHasACoarseFormInItsBoundsAndOtherShapesAreTheirOwn) {
+    auto slice = Mesh::Of(MeshShape::Slice({0.014f, 0.11f, 0.11f}, 0.004f, 2));
+    const Mesh& coarse = slice->Coarse();
+    ASSERT_NE(&coarse, slice.get());
+    EXPECT_LT(2 * coarse.indices().size(), slice->indices().size());
+    EXPECT_EQ(coarse.boundsMin(), slice->boundsMin());
+    EXPECT_EQ(coarse.boundsMax(), slice->boundsMax());
+    EXPECT_EQ(&coarse.Coarse(), &coarse);
+    auto box = Mesh::Of(MeshShape::RoundedBox({1, 1, 1}, 0.2f, 4));
+    EXPECT_EQ(&box->Coarse(), box.get());
 }
 
 TEST(MeshTest, EqualShapesShareOneMeshAndOthersDoNot) {
