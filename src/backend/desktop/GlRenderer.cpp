@@ -626,7 +626,7 @@ void GlRenderer::PlaceBatches(std::vector<Batch>& batches) {
     places_.resize(batchOf_.size());
     for (std::size_t k = 0; k < batchOf_.size(); ++k) {
         Batch& b = batches[batchOf_[k]];
-        places_[k] = static_cast<std::size_t>(b.first + b.count++);
+        places_[k] = static_cast<std::size_t>(b.first) + static_cast<std::size_t>(b.count++);
     }
 }
 
